@@ -1,0 +1,22 @@
+# Native build: unit tests, the headless player, the benchmarks.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+add_executable(kv_tests ${KV_NATIVE_TESTS})
+target_link_libraries(kv_tests PRIVATE kv_core kv_pictures GTest::gtest GTest::gtest_main)
+gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)
+
+file(GLOB KV_PLAYER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/kestrano-play/*.cpp)
+if(KV_PLAYER_SOURCES)
+  add_executable(kestrano-play ${KV_PLAYER_SOURCES})
+  target_link_libraries(kestrano-play PRIVATE kv_core kv_pictures)
+endif()
+
+file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+if(KV_BENCH_SOURCES)
+  find_package(benchmark REQUIRED)
+  find_package(PNG REQUIRED)
+  add_executable(kestrano-bench ${KV_BENCH_SOURCES})
+  target_link_libraries(kestrano-bench PRIVATE kv_core kv_pictures benchmark::benchmark benchmark::benchmark_main PNG::PNG)
+endif()

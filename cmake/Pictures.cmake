@@ -1,0 +1,29 @@
+# Every saver/pictures/<number>.png goes into the programs under its number:
+# natively as a linked-in table (kv_pictures), on Windows as GRAPHIC
+# resources through a generated .rc file (KV_PICTURES_RC).
+file(GLOB KV_PICTURE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/saver/pictures/*.png)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_PICTURE_FILES})
+
+if(WIN32)
+  set(KV_PICTURES_RC ${CMAKE_BINARY_DIR}/generated/pictures.rc)
+  set(rc "// Generated from saver/pictures by the build; do not edit.\n")
+  foreach(f ${KV_PICTURE_FILES})
+    get_filename_component(n ${f} NAME_WE)
+    string(APPEND rc "${n} GRAPHIC \"${f}\"\n")
+  endforeach()
+  if(KV_PICTURE_FILES)
+    file(CONFIGURE OUTPUT ${KV_PICTURES_RC} CONTENT "${rc}")
+  else()
+    set(KV_PICTURES_RC "")  # windres refuses a file without resources
+  endif()
+else()
+  set(KV_PICTURES_CPP ${CMAKE_BINARY_DIR}/generated/pictures_data.cpp)
+  add_custom_command(
+    OUTPUT ${KV_PICTURES_CPP}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${KV_PICTURES_CPP} -DDIR=${CMAKE_SOURCE_DIR}/saver/pictures
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedPictures.cmake
+    DEPENDS ${KV_PICTURE_FILES} ${CMAKE_SOURCE_DIR}/cmake/EmbedPictures.cmake
+    COMMENT "Embedding the pictures")
+  add_library(kv_pictures STATIC ${KV_PICTURES_CPP})
+  target_link_libraries(kv_pictures PUBLIC kv_core)
+endif()

@@ -1,0 +1,142 @@
+#include "saver/graphics/MemoryCanvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kv {
+namespace {
+bool (*g_paletteProbe)() = nullptr;
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+}  // namespace
+
+bool IsPaletteDevice() { return g_paletteProbe ? g_paletteProbe() : false; }
+void SetPaletteDeviceProbe(bool (*probe)()) { g_paletteProbe = probe; }
+
+MemoryCanvas::MemoryCanvas(Bitmap& target) : target_(target) {}
+
+Rect MemoryCanvas::ClipRect() const { return Rect{0, 0, target_.Width(), target_.Height()}; }
+
+void MemoryCanvas::Put(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= target_.Width() || y >= target_.Height()) return;
+  target_.SetPixel(x, y, c);
+}
+
+void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) {
+  const Rect dest = Intersect(Rect{dx, dy, dx + w, dy + h}, ClipRect());
+  if (dest.Width() <= 0 || dest.Height() <= 0) return;
+  uint32_t* out = target_.MutablePixels();
+  const int tw = target_.Width();
+  for (int y = dest.top; y < dest.bottom; ++y) {
+    const int srcY = sy + (y - dy);
+    uint32_t* row = out + static_cast<size_t>(y) * tw;
+    if (srcY < 0 || srcY >= src.Height()) {
+      std::fill(row + dest.left, row + dest.right, kBlack);
+      continue;
+    }
+    const uint32_t* srow = src.Row(srcY);
+    for (int x = dest.left; x < dest.right; ++x) {
+      const int srcX = sx + (x - dx);
+      row[x] = (srcX >= 0 && srcX < src.Width()) ? srow[srcX] : kBlack;
+    }
+  }
+}
+
+void MemoryCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
+  const int dw = dest.Width(), dh = dest.Height();
+  if (dw <= 0 || dh <= 0 || src.Empty()) return;
+  const Rect clipped = Intersect(dest, ClipRect());
+  uint32_t* out = target_.MutablePixels();
+  const int tw = target_.Width();
+  // Nearest neighbour, sampling each destination pixel at its centre.
+  for (int y = clipped.top; y < clipped.bottom; ++y) {
+    const int srcY = static_cast<int>((static_cast<int64_t>(2 * (y - dest.top) + 1) * src.Height()) / (2 * dh));
+    const uint32_t* srow = src.Row(srcY);
+    uint32_t* row = out + static_cast<size_t>(y) * tw;
+    for (int x = clipped.left; x < clipped.right; ++x) {
+      const int srcX = static_cast<int>((static_cast<int64_t>(2 * (x - dest.left) + 1) * src.Width()) / (2 * dw));
+      row[x] = srow[srcX];
+    }
+  }
+}
+
+void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
+  const Rect area = Intersect(r, ClipRect());
+  const int w = area.Width() - std::abs(dx);
+  if (w <= 0 || area.Height() <= 0 || dx == 0) return;
+  uint32_t* out = target_.MutablePixels();
+  const int tw = target_.Width();
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y) * tw;
+    if (dx > 0)
+      std::memmove(row + area.left + dx, row + area.left, sizeof(uint32_t) * w);
+    else
+      std::memmove(row + area.left, row + area.left - dx, sizeof(uint32_t) * w);
+  }
+}
+
+void MemoryCanvas::FillRect(const Rect& r) {
+  const Rect area = Intersect(r, ClipRect());
+  if (area.Width() <= 0) return;
+  uint32_t* out = target_.MutablePixels();
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y) * target_.Width();
+    std::fill(row + area.left, row + area.right, ColorOnly(brush_));
+  }
+}
+
+void MemoryCanvas::Rectangle(const Rect& r) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  FillRect(r);
+  for (int x = r.left; x < r.right; ++x) {
+    Put(x, r.top, pen_);
+    Put(x, r.bottom - 1, pen_);
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    Put(r.left, y, pen_);
+    Put(r.right - 1, y, pen_);
+  }
+}
+
+void MemoryCanvas::SetPixel(int x, int y, Color c) { Put(x, y, c); }
+
+void MemoryCanvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void MemoryCanvas::LineTo(int x, int y) {
+  // Bresenham from the current position, the end point left out.
+  int x0 = penX_, y0 = penY_;
+  const int ddx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+  const int ddy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+  int err = ddx + ddy;
+  while (!(x0 == x && y0 == y)) {
+    Put(x0, y0, pen_);
+    const int e2 = 2 * err;
+    if (e2 >= ddy) { err += ddy; x0 += sx; }
+    if (e2 <= ddx) { err += ddx; y0 += sy; }
+  }
+  penX_ = x;
+  penY_ = y;
+}
+
+PaletteToken MemoryCanvas::SelectBackgroundPalette(const Bitmap& picture) {
+  const PaletteToken previous = selected_;
+  selected_ = reinterpret_cast<PaletteToken>(&picture);
+  paletteLog_.push_back("select " + std::to_string(previous));
+  return previous;
+}
+
+void MemoryCanvas::RestoreBackgroundPalette(PaletteToken previous) {
+  selected_ = previous;
+  paletteLog_.push_back("restore " + std::to_string(previous));
+}
+
+}  // namespace kv

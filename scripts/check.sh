@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds all three presets and runs every test:
+# the native unit tests, the decoder fuzzer (bounded), and the Wine tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+for preset in native win64 win32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+status=0
+ctest --preset native || status=1
+if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
+ctest --preset win64 || status=1
+exit $status

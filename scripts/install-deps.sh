@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need, from Debian packages only.
+# Safe to run again: it installs only what is missing. Never installs wine32:
+# its presence makes /usr/bin/wine pick the 32-bit loader, which cannot run here.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
+  zlib1g-dev libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  wine wine64 xvfb xauth x11-utils xdotool imagemagick locales
+  python3 python3-pil
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q 'install ok installed'; then
+  echo "install-deps: wine32 is installed and breaks the wine launcher; remove it (apt-get remove wine32)" >&2
+  exit 1
+fi
+
+# The Wine tests choose the user's language through LC_ALL; generate the locales they use.
+need_locale=0
+for l in de_DE.UTF-8 en_US.UTF-8; do
+  locale -a 2>/dev/null | grep -qi "^${l%%.*}.utf8$" || need_locale=1
+done
+if [ $need_locale -eq 1 ]; then
+  for l in "de_DE.UTF-8 UTF-8" "en_US.UTF-8 UTF-8"; do
+    grep -q "^$l" /etc/locale.gen 2>/dev/null || echo "$l" | $SUDO tee -a /etc/locale.gen >/dev/null
+  done
+  $SUDO locale-gen >/dev/null
+fi
+echo "install-deps: done"

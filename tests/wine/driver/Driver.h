@@ -1,0 +1,35 @@
+// The Wine test driver: a small console program that the Wine tests run to
+// look at and poke the programs under test (find windows, send input, read
+// pixels and the registry). Each command lives in a file of its own and
+// registers itself with KV_DRIVER_COMMAND; the answer goes to stdout and the
+// exit code says whether the command worked (0) or not (1; 2 for bad usage).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kvdriver {
+
+using Args = std::vector<std::wstring>;
+using CommandFn = int (*)(const Args& args);
+
+struct Registrar {
+  Registrar(const wchar_t* name, const wchar_t* usage, CommandFn fn);
+};
+
+// Prints UTF-8 to stdout.
+void Print(const std::wstring& text);
+void PrintLine(const std::wstring& text);
+// Whole-number argument; exits with code 2 on bad input.
+long long Number(const std::wstring& text);
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);
+
+}  // namespace kvdriver
+
+#define KV_DRIVER_CAT2(a, b) a##b
+#define KV_DRIVER_CAT(a, b) KV_DRIVER_CAT2(a, b)
+#define KV_DRIVER_COMMAND(name, usage, fn) \
+  static ::kvdriver::Registrar KV_DRIVER_CAT(kv_driver_registrar_, __LINE__)(name, usage, fn)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# fixture.sh start|stop BUILD_DIR
+# One private X display and one private Wine prefix for a whole test run.
+# start writes BUILD_DIR/wine-env.sh, which every Wine test sources (lib.sh).
+set -euo pipefail
+action=$1
+build=$(cd "$2" && pwd)
+state=$build/wine-fixture
+env_file=$build/wine-env.sh
+
+stop() {
+  if [ -f "$env_file" ]; then
+    # shellcheck disable=SC1090
+    . "$env_file"
+    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  fi
+  if [ -f "$state/xvfb.pid" ]; then
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+    rm -f "$state/xvfb.pid"
+  fi
+  rm -f "$env_file"
+}
+
+case $action in
+  start)
+    stop
+    mkdir -p "$state"
+    # A display number nobody uses.
+    for n in $(seq 71 120); do
+      if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+    done
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    for _ in $(seq 1 50); do
+      [ -e /tmp/.X11-unix/X${display#:} ] && break
+      sleep 0.1
+    done
+    prefix=$state/prefix
+    rm -rf "$prefix"
+    export DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
+    # No Mono or Gecko installer dialogs while booting the prefix.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >"$state/wineboot.log" 2>&1
+    # Keep one wineserver for the whole run: every program then starts quickly.
+    wineserver -p
+    cat >"$env_file" <<EOT
+export DISPLAY=$display
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml="
+EOT
+    echo "wine fixture: display $display, prefix $prefix"
+    ;;
+  stop)
+    stop
+    echo "wine fixture stopped"
+    ;;
+  *)
+    echo "usage: fixture.sh start|stop BUILD_DIR" >&2
+    exit 2
+    ;;
+esac
