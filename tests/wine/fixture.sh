@@ -41,7 +41,9 @@ case $action in
     # No Mono or Gecko installer dialogs while booting the prefix.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >"$state/wineboot.log" 2>&1
-    # Keep one wineserver for the whole run: every program then starts quickly.
+    wineserver -w
+    # One persistent wineserver for the rest of the run: every program then
+    # starts quickly.
     wineserver -p
     cat >"$env_file" <<EOT
 export DISPLAY=$display

@@ -1,0 +1,8 @@
+#include "saver/win32/RunModes.h"
+
+namespace kv {
+
+// Not built yet: this run mode does nothing.
+void RunConfigDialog(uint64_t) {}
+
+}  // namespace kv
