@@ -1,0 +1,262 @@
+#include "saver/trains/CreateTrain.h"
+
+#include <algorithm>
+
+#include "saver/run/Random.h"
+#include "saver/trains/Catalogue.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kCategoryOneTrains = 11;
+constexpr int kCategoryTwoTrain = 12;
+constexpr int kCategoryThreeFirst = 13;
+constexpr int kCategoryThreeTrains = 6;
+
+void CarryOut(const TrainStep& step, TTrainList& train) {
+  switch (step.kind) {
+    case StepKind::CatalogueVehicle: {
+      std::vector<int32_t> modes(step.modes.begin(), step.modes.end());
+      const auto mode = static_cast<uint8_t>(RandomOf(modes));
+      train.AddCatalogueVehicle(step.vehicle, mode);
+      break;
+    }
+    case StepKind::PlainVehicle:
+      train.AddPlainVehicle(step.vehicle);
+      break;
+    case StepKind::OneOf:
+      train.AddRandomPlainVehicle(step.set);
+      break;
+    case StepKind::Selection: {
+      std::vector<int32_t> set = step.set;
+      if (!step.randomMember.empty()) set.push_back(RandomOf(step.randomMember));
+      train.AddRandomSelection(step.count, set);
+      break;
+    }
+    case StepKind::Coin: {
+      const bool blockFirst = Random(2) == 0;
+      if (blockFirst)
+        for (const TrainStep& s : step.block) CarryOut(s, train);
+      for (const TrainStep& s : step.rest) CarryOut(s, train);
+      if (!blockFirst)
+        for (const TrainStep& s : step.block) CarryOut(s, train);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+uint8_t& CategoryTrainCounter() {
+  static uint8_t counter = 0;
+  return counter;
+}
+
+// ------------------------------------------------------------ step builders
+
+TrainStep Loco(int32_t vehicle, uint8_t mode) {
+  TrainStep s;
+  s.kind = StepKind::CatalogueVehicle;
+  s.vehicle = vehicle;
+  s.modes = {mode};
+  return s;
+}
+
+TrainStep LocoRandomMode(int32_t vehicle, uint8_t modeA, uint8_t modeB) {
+  TrainStep s = Loco(vehicle, modeA);
+  s.modes.push_back(modeB);
+  return s;
+}
+
+TrainStep Car(int32_t vehicle) {
+  TrainStep s;
+  s.kind = StepKind::PlainVehicle;
+  s.vehicle = vehicle;
+  return s;
+}
+
+TrainStep OneOf(std::vector<int32_t> set) {
+  TrainStep s;
+  s.kind = StepKind::OneOf;
+  s.set = std::move(set);
+  return s;
+}
+
+TrainStep Select(int count, std::vector<int32_t> set, std::vector<int32_t> randomMember) {
+  TrainStep s;
+  s.kind = StepKind::Selection;
+  s.count = count;
+  s.set = std::move(set);
+  s.randomMember = std::move(randomMember);
+  return s;
+}
+
+TrainStep Coin(std::vector<TrainStep> block, std::vector<TrainStep> rest) {
+  TrainStep s;
+  s.kind = StepKind::Coin;
+  s.block = std::move(block);
+  s.rest = std::move(rest);
+  return s;
+}
+
+// ------------------------------------------------------------ catalogue look-ups
+
+bool AnimationSet::Applies(int32_t vehicle) const {
+  if (vehicle >= rangeFirst && vehicle <= rangeLast) return true;
+  return std::find(vehicles.begin(), vehicles.end(), vehicle) != vehicles.end();
+}
+
+const CatalogueEntry* Catalogue::Entry(int32_t vehicle) const {
+  for (const CatalogueEntry& e : entries)
+    if (e.vehicle == vehicle) return &e;
+  return nullptr;
+}
+
+const VehicleGroup* Catalogue::Group(int32_t number) const {
+  for (const VehicleGroup& g : groups)
+    if (g.group == number) return &g;
+  return nullptr;
+}
+
+// ------------------------------------------------------------ composition
+
+int PickTrainNumber(uint8_t category, bool fixedOrder) {
+  uint8_t& counter = CategoryTrainCounter();
+  switch (category) {
+    case 1:
+      if (!fixedOrder) return RandomOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+      counter = counter + 1 > kCategoryOneTrains ? 1 : counter + 1;
+      return counter;
+    case 2:
+      return kCategoryTwoTrain;
+    case 3:
+      if (!fixedOrder) return kCategoryTwoTrain + RandomOf({1, 2, 3, 4, 5, 6});
+      counter = counter + 1 > kCategoryThreeTrains ? 1 : counter + 1;
+      return kCategoryThreeFirst - 1 + counter;
+    default:
+      return 0;
+  }
+}
+
+std::unique_ptr<TTrainList> ComposeTrain(const TrainDefinition& definition, bool direction,
+                                         const Catalogue& catalogue) {
+  std::unique_ptr<TTrainList> train;
+  try {
+    train = std::make_unique<TTrainList>(direction);
+    train->TrainNumber = std::to_string(definition.number);
+    train->Year = definition.year;
+    train->FixedOrientation = definition.fixedOrientation;
+    for (const TrainStep& step : definition.steps) CarryOut(step, *train);
+    if (definition.resetsCounter) CategoryTrainCounter() = 0;
+  } catch (const std::exception&) {
+    train = std::make_unique<TTrainList>(direction);
+  }
+  ResolveVehicles(*train, catalogue);
+  AddAnimations(*train, catalogue);
+  train->JoinGangways();
+  return train;
+}
+
+std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool fixedOrder) {
+  if (category < 1 || category > 3) return nullptr;
+  const int number = PickTrainNumber(category, fixedOrder);
+  const std::vector<TrainDefinition>& table = TrainTable();
+  const auto it = std::find_if(table.begin(), table.end(),
+                               [number](const TrainDefinition& d) { return d.number == number; });
+  if (it == table.end()) {
+    // No definition is a failing definition: the empty train.
+    auto train = std::make_unique<TTrainList>(direction);
+    return train;
+  }
+  return ComposeTrain(*it, direction, VehicleCatalogue());
+}
+
+void ResolveVehicles(TTrainList& train, const Catalogue& catalogue) {
+  for (int i = 0; i < train.Count(); ++i) {
+    TTrainObject& v = train.Items(i);
+    if (v.IsCatalogueVehicle)
+      LookupVehicle(v, train, catalogue);
+    else
+      SetPlainGangways(v, catalogue);
+  }
+}
+
+int32_t ResolveGroup(const VehicleGroup& group, int32_t year) {
+  for (const GroupCondition& c : group.conditions)
+    if (c.years.Contains(year)) return RandomOf(c.candidates);
+  return RandomOf(group.defaults);
+}
+
+void LookupVehicle(TTrainObject& vehicle, const TTrainList& train, const Catalogue& catalogue) {
+  if (const VehicleGroup* group = catalogue.Group(vehicle.VehicleNumber))
+    vehicle.VehicleNumber = ResolveGroup(*group, train.Year);
+  vehicle.PictureNumber = vehicle.VehicleNumber;
+  vehicle.DefaultPantographMode = 1;
+  if (!train.Direction) {
+    for (const MirrorPair& m : catalogue.mirrors) {
+      if (m.vehicle == vehicle.VehicleNumber) {
+        vehicle.VehicleNumber = m.mirror;
+        break;
+      }
+    }
+  }
+  const CatalogueEntry* entry = catalogue.Entry(vehicle.VehicleNumber);
+  if (!entry) return;
+  vehicle.PictureNumber = entry->picture != 0 ? entry->picture : entry->vehicle;
+  for (const PictureYearRule& rule : entry->pictureRules) {
+    if (rule.years.Contains(train.Year)) {
+      vehicle.PictureNumber = RandomOf(rule.pictures);
+      break;
+    }
+  }
+  vehicle.HasPantographs = entry->hasPantographs;
+  if (entry->hasPantographs) {
+    vehicle.PantographBase = entry->pantographBase;
+    vehicle.PantographOffset = entry->pantographOffset;
+    for (const PantographYearRule& rule : entry->pantographRules) {
+      if (rule.years.Contains(train.Year)) {
+        vehicle.PantographBase = rule.base;
+        vehicle.PantographOffset = rule.offset;
+        break;
+      }
+    }
+    vehicle.SecondPantographBase = entry->secondPantographBase;
+    vehicle.DefaultPantographMode = entry->defaultPantographMode;
+  }
+  if (entry->leftGangway != 0) vehicle.LeftGangway = entry->leftGangway;
+  if (entry->rightGangway != 0) vehicle.RightGangway = entry->rightGangway;
+}
+
+void SetPlainGangways(TTrainObject& vehicle, const Catalogue& catalogue) {
+  vehicle.PictureNumber = vehicle.VehicleNumber;
+  for (const GangwayRange& r : catalogue.gangways) {
+    if (vehicle.VehicleNumber >= r.first && vehicle.VehicleNumber <= r.last) {
+      vehicle.LeftGangway = r.left;
+      vehicle.RightGangway = r.right;
+      return;
+    }
+  }
+}
+
+void AddAnimations(TTrainList& train, const Catalogue& catalogue) {
+  for (int i = 0; i < train.Count(); ++i) {
+    TTrainObject& v = train.Items(i);
+    if (v.IsCatalogueVehicle) {
+      for (const AnimationSet& set : catalogue.animationSets) {
+        if (!set.Applies(v.VehicleNumber)) continue;
+        for (const AnimationPart& p : set.parts)
+          v.Animations.AddAnimation(p.strip, p.x, p.top, p.frameCount, p.period, 0);
+        break;
+      }
+    } else {
+      for (const PlainAnimation& a : catalogue.plainAnimations) {
+        if (a.vehicle == v.VehicleNumber && a.direction == train.Direction)
+          v.Animations.AddAnimation(a.part.strip, a.part.x, a.part.top, a.part.frameCount,
+                                    a.part.period, 0);
+      }
+    }
+  }
+}
+
+}  // namespace kv

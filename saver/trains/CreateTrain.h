@@ -1,0 +1,25 @@
+// Train composition: turns a category, a direction and the order setting
+// into a complete train model, from the train table and the vehicle
+// catalogue (saver/trains/Catalogue.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "saver/trains/TrainObjects.h"
+
+namespace kv {
+
+// A new train of the category (1, 2 or 3), or nullptr for any other
+// category. direction: true when the train runs rightwards. fixedOrder: take
+// the next train of the category instead of a random one. A definition that
+// fails gives an empty train of the same direction (no vehicles, empty
+// TrainNumber, Year 1997).
+std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool fixedOrder);
+
+// The place within its category of the train last composed in the fixed
+// order; one per process, 0 at start, not reset by a new show. The last
+// train of each category sets it back to 0.
+uint8_t& CategoryTrainCounter();
+
+}  // namespace kv
