@@ -13,6 +13,9 @@ if(WIN32)
   endforeach()
   if(KV_PICTURE_FILES)
     file(CONFIGURE OUTPUT ${KV_PICTURES_RC} CONTENT "${rc}")
+    # The resource compiler reports no dependency on the files it embeds:
+    # without this a changed picture would not reach the program.
+    set_source_files_properties(${KV_PICTURES_RC} PROPERTIES OBJECT_DEPENDS "${KV_PICTURE_FILES}")
   else()
     set(KV_PICTURES_RC "")  # windres refuses a file without resources
   endif()

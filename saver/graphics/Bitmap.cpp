@@ -32,11 +32,13 @@ void Bitmap::Fill(Color c) {
 
 Bitmap Bitmap::FromIndexed(int width, int height, std::vector<uint8_t> indices, std::vector<Color> palette) {
   if (indices.size() != static_cast<size_t>(width) * height) throw std::invalid_argument("index count does not match size");
+  if (!indices.empty() && *std::max_element(indices.begin(), indices.end()) >= palette.size())
+    throw std::out_of_range("palette index beyond palette");
   Bitmap b(width, height);
-  for (size_t i = 0; i < indices.size(); ++i) {
-    if (indices[i] >= palette.size()) throw std::out_of_range("palette index beyond palette");
-    b.pixels_[i] = ColorOnly(palette[indices[i]]);
-  }
+  // Indices are bytes: a full table makes the colour look-up branch-free.
+  Color colours[256] = {};
+  for (size_t i = 0; i < palette.size() && i < 256; ++i) colours[i] = ColorOnly(palette[i]);
+  for (size_t i = 0; i < indices.size(); ++i) b.pixels_[i] = colours[indices[i]];
   b.palette_ = std::move(palette);
   b.indices_ = std::move(indices);
   return b;
