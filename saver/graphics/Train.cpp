@@ -1,0 +1,221 @@
+#include "saver/graphics/Train.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "saver/graphics/BitmapFont.h"
+#include "saver/graphics/MemoryCanvas.h"
+#include "saver/graphics/Pictures.h"
+#include "saver/run/Random.h"
+#include "saver/trains/CreateTrain.h"
+
+namespace kv {
+namespace {
+
+constexpr int kGangwayFree = 101;
+constexpr int kGangwayJoined = 102;
+constexpr int kPantographTop = 2;
+
+// Offsets of the two pantograph pictures from the pair's base: 1 raised,
+// 2 lowered, 0 for a mode the table does not know.
+struct PantographOffsets {
+  int first, second;
+};
+
+PantographOffsets OffsetsFor(uint8_t mode, bool movesRight) {
+  switch (mode) {
+    case 0: return {2, 2};
+    case 1: return movesRight ? PantographOffsets{1, 2} : PantographOffsets{2, 1};  // trailing one raised
+    case 2: return movesRight ? PantographOffsets{2, 1} : PantographOffsets{1, 2};  // leading one raised
+    case 3: return {1, 1};
+    case 4: return {1, 2};
+    case 5: return {2, 1};
+    default: return {0, 0};
+  }
+}
+
+int GangwayPicture(uint8_t gangway) {
+  switch (gangway) {
+    case 1: return kGangwayFree;
+    case 2: return kGangwayJoined;
+    default: throw std::range_error("gangway value other than 0, 1 or 2");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Bitmap> CreateErrorPicture() {
+  auto result = std::make_unique<Bitmap>(200, kTrainPictureHeight);
+  MemoryCanvas canvas(*result);
+  const Color red = Rgb(255, 0, 0), white = Rgb(255, 255, 255);
+  canvas.SetBrushColor(kBlack);
+  canvas.FillRect(Rect{0, 0, 200, kTrainPictureHeight});
+  canvas.SetBrushColor(red);
+  canvas.FillRect(Rect{1, 0, 199, kTrainPictureHeight});
+  canvas.SetPenColor(white);
+  canvas.Rectangle(Rect{1, 3, 199, 123});
+  // A size-16 text cell is about 21 pixels high; the 14-pixel capitals sit
+  // below its internal leading.
+  constexpr int kScale = 2, kLeading = 4;
+  DrawBitmapText(canvas, 20, 30 + kLeading, "SYSTEM ERROR", white, kScale);
+  DrawBitmapText(canvas, 30, 70 + kLeading, "Undefined Train", white, kScale);
+  return result;
+}
+
+void AppendBitmap(Bitmap& trainPicture, const Bitmap& part) {
+  const int w = trainPicture.Width();
+  trainPicture.SetSize(w + part.Width(), kTrainPictureHeight);
+  MemoryCanvas canvas(trainPicture);
+  canvas.CopyBitmap(w, 0, part);
+}
+
+std::unique_ptr<Bitmap> CreateVehicleBitmap(TTrainObject& vehicle, bool direction) {
+  std::unique_ptr<Bitmap> picture = CreatePicture(vehicle.PictureNumber);
+  vehicle.Width = picture->Width();
+  auto result = std::make_unique<Bitmap>(vehicle.Width, kTrainPictureHeight);
+  MemoryCanvas canvas(*result);
+  canvas.CopyBitmap(0, kTrainPictureHeight - picture->Height(), *picture);
+  picture.reset();
+
+  if (vehicle.HasPantographs) {
+    if (vehicle.PantographMode == 7) vehicle.PantographMode = vehicle.DefaultPantographMode;
+    if (vehicle.PantographMode == 6) vehicle.PantographMode = static_cast<uint8_t>(RandomOf({4, 5}));
+    const PantographOffsets offsets = OffsetsFor(vehicle.PantographMode, direction);
+    {
+      std::unique_ptr<Bitmap> first = CreatePicture(vehicle.PantographBase + offsets.first);
+      canvas.CopyBitmap(vehicle.PantographOffset, kPantographTop, *first);
+    }
+    {
+      const int32_t secondBase = vehicle.SecondPantographBase != 0 ? vehicle.SecondPantographBase : vehicle.PantographBase;
+      std::unique_ptr<Bitmap> second = CreatePicture(secondBase + offsets.second);
+      MirrorBitmap(second.get());
+      canvas.CopyBitmap(vehicle.Width - vehicle.PantographOffset - second->Width(), kPantographTop, *second);
+    }
+  }
+  if (vehicle.LeftGangway != 0) {
+    std::unique_ptr<Bitmap> end = CreatePicture(GangwayPicture(vehicle.LeftGangway));
+    canvas.CopyBitmap(0, kTrainPictureHeight - end->Height(), *end);
+  }
+  if (vehicle.RightGangway != 0) {
+    std::unique_ptr<Bitmap> end = CreatePicture(GangwayPicture(vehicle.RightGangway));
+    MirrorBitmap(end.get());
+    canvas.CopyBitmap(vehicle.Width - end->Width(), kTrainPictureHeight - end->Height(), *end);
+  }
+  return result;
+}
+
+std::unique_ptr<Bitmap> CreateTrainBitmap(TTrainList* train) {
+  if (!train) return CreateErrorPicture();
+  const bool movesRight = train->Direction;
+  auto result = std::make_unique<Bitmap>();
+  if (movesRight) result->SetSize(1, kTrainPictureHeight);  // the trailing black column
+  const int count = train->Count();
+  for (int k = 0; k < count; ++k) {
+    const int i = (movesRight && !train->FixedOrientation) ? count - 1 - k : k;
+    std::unique_ptr<Bitmap> vehicle = CreateVehicleBitmap(train->Items(i), movesRight);
+    AppendBitmap(*result, *vehicle);
+  }
+  if (!movesRight) result->SetSize(result->Width() + 1, kTrainPictureHeight);
+  train->ComputePositions();
+  return result;
+}
+
+std::unique_ptr<TAnimList> CreateAnimList(const TTrainList* train) {
+  if (!train) return nullptr;
+  auto parts = std::make_unique<TAnimList>();
+  for (int v = 0; v < train->Count(); ++v) {
+    const TTrainObject& vehicle = train->Items(v);
+    for (int p = 0; p < vehicle.Animations.Count(); ++p) {
+      const TAnimObject& part = vehicle.Animations.Items(p);
+      parts->AddAnimation(part.StripPicture, part.X, part.Top, part.FrameCount, part.Period, vehicle.Position);
+    }
+  }
+  if (parts->Empty()) return nullptr;
+  for (int p = 0; p < parts->Count(); ++p) {
+    TAnimObject& part = parts->Items(p);
+    part.Strip = CreatePicture(part.StripPicture);
+    part.FrameRows = static_cast<uint16_t>(std::nearbyint(part.Strip->Height() / static_cast<double>(part.FrameCount) - 1));
+  }
+  return parts;
+}
+
+TTrain::TTrain(Canvas& canvas, uint8_t category, bool direction, uint16_t row, bool fixedOrder)
+    : TTrain(canvas, CreateTrain(category, direction, fixedOrder), direction, row) {}
+
+TTrain::TTrain(Canvas& canvas, std::unique_ptr<TTrainList> train, bool direction, uint16_t row)
+    : TActionObject(canvas, 0), direction_(direction), row_(row), train_(std::move(train)) {
+  picture = CreateTrainBitmap(train_.get());
+  parts_ = CreateAnimList(train_.get());
+}
+
+TTrain::TTrain(Canvas& canvas, std::unique_ptr<Bitmap> trainPicture, std::unique_ptr<TAnimList> parts, bool direction,
+               uint16_t row)
+    : TActionObject(canvas, 0), direction_(direction), row_(row), parts_(std::move(parts)) {
+  picture = std::move(trainPicture);
+}
+
+std::string TTrain::GetDescription() const { return train_ ? train_->TrainNumber : std::string(); }
+
+void TTrain::DrawParts(int32_t right) {
+  if (!parts_) return;
+  for (int p = 0; p < parts_->Count(); ++p) {
+    TAnimObject& part = parts_->Items(p);
+    if (part.Countdown == 0) {
+      const int x = direction_ ? counter - part.VehiclePosition + part.X
+                               : right + part.VehiclePosition + part.X - counter - 2;
+      canvas.CopyBitmapPart(x, row_ - part.Top, part.Strip->Width(), part.FrameRows, *part.Strip, 0,
+                            (part.FrameRows + 1) * part.Frame);
+      if (direction_) {
+        part.Frame = static_cast<uint8_t>(part.Frame + 1 >= part.FrameCount ? 0 : part.Frame + 1);
+      } else {
+        if (part.Frame == 0) part.Frame = part.FrameCount;
+        --part.Frame;
+      }
+      part.Countdown = part.Period;
+    }
+    --part.Countdown;  // a byte: from 0 it wraps to 255
+  }
+}
+
+void TTrain::Step() {
+  if (paletteDevice) {
+    const PaletteToken previous = canvas.SelectBackgroundPalette(*picture);
+    if (!paletteSelected_) {
+      savedPalette_ = previous;
+      paletteSelected_ = true;
+    }
+  }
+  const int32_t right = canvas.ClipRect().right;
+  const int32_t width = picture->Width();
+  const int32_t bandTop = row_ - kTrainBandHeight;
+  // The copies read only what lies inside the train picture: where the
+  // source would lie outside it, the screen keeps what it has.
+  if (direction_) {
+    canvas.ScrollHorizontally(Rect{0, bandTop, right - 1, row_}, 1);
+    const int32_t source = counter <= width ? width - counter : 0;
+    if (source < width) canvas.CopyBitmapPart(0, bandTop, 1, kTrainBandHeight, *picture, source, 2);
+  } else {
+    canvas.ScrollHorizontally(Rect{1, bandTop, right, row_}, -1);
+    if (counter <= width) {
+      const int32_t columns = std::min(2, width - counter);
+      if (columns > 0) canvas.CopyBitmapPart(right - 1, row_ - kTrainPictureHeight, columns, kTrainPictureHeight, *picture, counter, 0);
+    } else {
+      canvas.CopyBitmapPart(0, bandTop, 1, kTrainBandHeight, *picture, 0, 2);
+    }
+  }
+  DrawParts(right);
+  if (right + width < counter) SetFinished();
+  ++counter;
+}
+
+void TTrain::Release() {
+  train_.reset();
+  parts_.reset();
+  canvas.SetPenColor(kBlack);
+  canvas.SetBrushColor(kBlack);
+  canvas.Rectangle(Rect{0, row_ - kTrainBandHeight, canvas.ClipRect().right, row_});
+  if (paletteSelected_) canvas.RestoreBackgroundPalette(savedPalette_);
+  TActionObject::Release();
+}
+
+}  // namespace kv

@@ -1,0 +1,130 @@
+// The show the saver window runs: dark pause, optional logo, tracks laid,
+// a train across the screen with its corner logo and description plate,
+// tracks removed, and again from the start.
+//
+// ShowSequence is the window-independent part of the saver window: it owns
+// the phase (Mode), the scene actions of the current phase, the corner
+// pictures and the category state, and does one timer tick's work on a
+// Canvas. The Windows window drives it with its multimedia timer and
+// forwards show, paint and hide; the headless player drives it in a loop.
+//
+// Threading: none of the calls may overlap. The window runs Tick on the
+// timer's thread and Paint/Hide/Stop on its own thread, so it must keep
+// them apart itself (it also attaches the device context around each call).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "saver/config/Settings.h"
+#include "saver/graphics/Bitmap.h"
+#include "saver/graphics/Canvas.h"
+
+namespace kv {
+
+class TTracks;
+class TTrain;
+class TFadeLogo;
+
+// The phases of the show, in the order one cycle runs through them.
+enum class ShowMode : uint8_t {
+  DarknessBeforeLogo,  // dark pause, the logo comes next
+  LogoIn,              // the logo grows
+  LogoHold,            // the logo stays
+  LogoOut,             // the logo shrinks
+  Darkness,            // dark pause, the tracks come next
+  TracksIn,            // tracks are laid or faded in
+  TrainRun,            // the train drives across
+  TracksOut,           // the tracks are removed
+  Stopped,             // the show has ended; no more ticks
+};
+
+const char* ShowModeName(ShowMode mode);
+
+class ShowSequence {
+ public:
+  // The window's creation: order position and logo count 0, the first
+  // train's category chosen. The canvas must outlive the show; the
+  // settings are copied.
+  ShowSequence(Canvas& canvas, const SaverSettings& settings);
+  // Frees whatever is still held, without drawing.
+  ~ShowSequence();
+  ShowSequence(const ShowSequence&) = delete;
+  ShowSequence& operator=(const ShowSequence&) = delete;
+
+  // The window is about to appear: the first phase is the dark pause (before
+  // the logo when logos are on). Returns the first timer interval (>= 1 ms).
+  uint32_t Start();
+  // One timer tick's work. Returns the interval until the next tick
+  // (>= 1 ms), or 0 when the show has stopped, either because Stop was
+  // called or because the tick failed; the window then closes.
+  uint32_t Tick();
+  // Redraws what the actions can redraw: the track line and the logo.
+  void Paint();
+  // The window disappears: the track action is released.
+  void Hide();
+  // Ends the show; Tick does nothing more and answers 0.
+  void Stop();
+
+  // Whether the window should erase its background (the ClearScreen setting,
+  // decided by Start).
+  bool EraseBackground() const { return eraseBackground_; }
+
+  // State, for the window and for tests.
+  ShowMode Mode() const { return mode_; }
+  uint8_t Category() const { return category_; }
+  uint8_t OrderPosition() const { return orderPosition_; }
+  uint8_t LogoCount() const { return logoCount_; }
+  int32_t TrackY() const { return trackY_; }
+  bool Direction() const { return direction_; }
+  uint32_t Interval() const { return interval_; }
+  const SaverSettings& Settings() const { return settings_; }
+  const TTracks* Tracks() const { return tracks_.get(); }
+  const TTracks* WireTracks() const { return wireTracks_.get(); }
+  const TTrain* Train() const { return train_.get(); }
+  const TFadeLogo* Logo() const { return logo_.get(); }
+  const Bitmap* CornerLogoBitmap() const { return cornerLogo_.get(); }
+  const Bitmap* PlateBitmap() const { return plate_.get(); }
+  const Rect& CornerLogoRect() const { return cornerLogoRect_; }
+  const Rect& PlateRect() const { return plateRect_; }
+  // The picture number of the corner logo and of the plate of the current
+  // run (0 when none was loaded).
+  int CornerLogoNumber() const { return cornerLogoNumber_; }
+  int PlateNumber() const { return plateNumber_; }
+
+ private:
+  void SetNextMode();
+  void DoTick();
+  void LogoInStep();
+  void LogoOutStep();
+  void TracksInStep();
+  void TrainRunStep();
+  void TracksOutStep();
+  void StartTrainRun();
+  void ChooseNextCategory();
+  void DropActions();
+
+  Canvas& canvas_;
+  SaverSettings settings_;
+  ShowMode mode_ = ShowMode::Darkness;
+  bool actionCreated_ = false;
+  bool eraseBackground_ = false;
+  uint32_t interval_ = 100;
+  std::unique_ptr<TTracks> tracks_;
+  std::unique_ptr<TTracks> wireTracks_;
+  std::unique_ptr<TFadeLogo> logo_;
+  std::unique_ptr<TTrain> train_;
+  std::unique_ptr<Bitmap> cornerLogo_;
+  std::unique_ptr<Bitmap> plate_;
+  Rect cornerLogoRect_;
+  Rect plateRect_;
+  int cornerLogoNumber_ = 0;
+  int plateNumber_ = 0;
+  int32_t trackY_ = 0;
+  bool direction_ = false;
+  uint8_t category_ = 1;
+  uint8_t orderPosition_ = 0;
+  uint8_t logoCount_ = 0;
+};
+
+}  // namespace kv
