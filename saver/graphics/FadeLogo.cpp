@@ -1,6 +1,7 @@
 #include "saver/graphics/FadeLogo.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
@@ -25,6 +26,16 @@ TFadeLogo::TFadeLogo(Canvas& canvas, uint8_t pictureNumber) : TActionObject(canv
   auto logo = std::make_unique<Bitmap>();
   LoadPicture(*logo, pictureNumber);
   picture = std::move(logo);
+  Place();
+}
+
+TFadeLogo::TFadeLogo(Canvas& canvas, std::unique_ptr<Bitmap> logo) : TActionObject(canvas, 1) {
+  if (!logo || logo->Empty()) throw std::invalid_argument("a logo needs a picture");
+  picture = std::move(logo);
+  Place();
+}
+
+void TFadeLogo::Place() {
   if (paletteDevice) savedPalette_ = canvas.SelectBackgroundPalette(*picture);
   paintOnly_ = false;
   g_reseed();

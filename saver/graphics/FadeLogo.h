@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "saver/graphics/ActionObject.h"
 
@@ -15,6 +16,8 @@ class TFadeLogo : public TActionObject {
   // reseeds the shared random generator and places the logo wholly inside
   // the window; a logo at least as wide (high) as the window goes to x (y) 0.
   TFadeLogo(Canvas& canvas, uint8_t pictureNumber);
+  // The same with a ready logo picture (for tests and tools).
+  TFadeLogo(Canvas& canvas, std::unique_ptr<Bitmap> logo);
 
   // Draws the logo at the current size and moves on by one size step. Marks
   // the end of the growing and of the shrinking phase.
@@ -39,6 +42,8 @@ class TFadeLogo : public TActionObject {
   const Bitmap& Picture() const { return *picture; }
 
  private:
+  void Place();
+
   bool paintOnly_ = false;
   PaletteToken savedPalette_ = 0;
 };
