@@ -1,0 +1,133 @@
+#include "saver/run/CategoryChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "saver/run/Random.h"
+
+namespace kv {
+namespace {
+
+SaverSettings WithCategories(bool one, bool two, bool three, int32_t trainType) {
+  SaverSettings s;
+  s.CompanyH0mCH = one;
+  s.CompanyH0mD = two;
+  s.CompanyLinara = three;
+  s.TrainType = trainType;
+  return s;
+}
+
+std::vector<int> Sequence(const SaverSettings& s, int n) {
+  uint8_t position = 0;
+  std::vector<int> out;
+  for (int i = 0; i < n; ++i) out.push_back(ChooseNextCategory(s, position));
+  return out;
+}
+
+TEST(CategoryChoiceTest, FixedOrderCycles) {
+  struct Case {
+    const char* name;
+    bool one, two, three;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {"all on", true, true, true, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 1, 1}},
+      {"only 2", false, true, false, {2, 2, 2, 2}},
+      {"2 and 3", false, true, true, {2, 3, 3, 3, 3, 3, 3, 2, 3}},
+      {"1 and 3", true, false, true, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 1}},
+      {"none on", false, false, false, {3, 3, 3, 3, 3, 3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t trainType : {1, 3}) {  // 3 is the value when the registry holds none
+      const uint32_t state = RandomState();
+      EXPECT_EQ(Sequence(WithCategories(c.one, c.two, c.three, trainType),
+                         static_cast<int>(c.expected.size())),
+                c.expected);
+      EXPECT_EQ(RandomState(), state) << "the fixed order draws no random number";
+    }
+  }
+}
+
+TEST(CategoryChoiceTest, FixedOrderPositionRunsThroughTheTrainNumbers) {
+  const SaverSettings s = WithCategories(true, false, true, 1);
+  uint8_t position = 0;
+  std::vector<int> positions;
+  for (int i = 0; i < 19; ++i) {
+    ChooseNextCategory(s, position);
+    positions.push_back(position);
+  }
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18,
+                                         1, 2}));
+  uint8_t none = 0;
+  const SaverSettings off = WithCategories(false, false, false, 1);
+  ChooseNextCategory(off, none);
+  EXPECT_EQ(none, 13);
+}
+
+struct Shares {
+  double c1, c2, c3;
+};
+
+Shares Draw(const SaverSettings& s, int n) {
+  int counts[8] = {};
+  uint8_t position = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t c = ChooseNextCategory(s, position);
+    EXPECT_GE(c, 1);
+    EXPECT_LE(c, 6);
+    ++counts[c];
+  }
+  EXPECT_EQ(position, 0) << "the random order leaves the position alone";
+  return {counts[1] / double(n), counts[2] / double(n), counts[3] / double(n)};
+}
+
+TEST(CategoryChoiceTest, RandomOrderFollowsTheWeights) {
+  Randomize(20010101);
+  constexpr int kDraws = 190000;
+  const Shares all = Draw(WithCategories(true, true, true, 0), kDraws);
+  EXPECT_NEAR(all.c1, 11.0 / 19, 0.005);
+  EXPECT_NEAR(all.c2, 2.0 / 19, 0.005);
+  EXPECT_NEAR(all.c3, 6.0 / 19, 0.005);
+
+  const Shares oneThree = Draw(WithCategories(true, false, true, 0), kDraws);
+  EXPECT_NEAR(oneThree.c1, 11.0 / 17, 0.005);
+  EXPECT_EQ(oneThree.c2, 0.0);
+  EXPECT_NEAR(oneThree.c3, 6.0 / 17, 0.005);
+
+  const Shares onlyTwo = Draw(WithCategories(false, true, false, 0), 1000);
+  EXPECT_EQ(onlyTwo.c2, 1.0);
+}
+
+TEST(CategoryChoiceTest, RandomOrderEdgeSettings) {
+  Randomize(5);
+  uint8_t position = 0;
+  // No category on: category 3, as in the fixed order.
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(ChooseNextCategory(WithCategories(false, false, false, 0), position), 3);
+
+  // A weight beyond the 11 slots of a block must not spill into the
+  // neighbouring category's block: both stay at 11 against 11.
+  SaverSettings heavy = WithCategories(true, true, false, 0);
+  heavy.PriorityH0mCH = 200;
+  heavy.PriorityH0mD = 11;
+  int ones = 0;
+  constexpr int kDraws = 40000;
+  for (int i = 0; i < kDraws; ++i) ones += ChooseNextCategory(heavy, position) == 1;
+  EXPECT_NEAR(ones / double(kDraws), 0.5, 0.01);
+
+  // A switched-on category with weight 0 is never chosen.
+  SaverSettings zero = WithCategories(true, true, false, 0);
+  zero.PriorityH0mD = 0;
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(ChooseNextCategory(zero, position), 1);
+
+  // Categories 4 to 6 take part when switched on; 7 never does.
+  SaverSettings extra = WithCategories(false, false, false, 0);
+  extra.CompanyFO = true;
+  extra.CompanyDFB = true;
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(ChooseNextCategory(extra, position), 6);
+}
+
+}  // namespace
+}  // namespace kv
