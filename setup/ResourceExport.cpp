@@ -1,0 +1,133 @@
+#include "setup/ResourceExport.h"
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+std::wstring Describe(const std::wstring& path, DWORD error) {
+  wchar_t text[512] = {};
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                 static_cast<DWORD>(std::size(text)), nullptr);
+  return L"Cannot create file \"" + path + L"\". " + text;
+}
+
+std::string Narrow(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+[[noreturn]] void ThrowCreateError(const std::wstring& path, DWORD error) {
+  throw ExportFileCreateError(path, error ? error : ERROR_CANNOT_MAKE);
+}
+
+// The full path and its folder; a bare name counts from the current folder,
+// as it would when the file is created directly.
+bool SplitFullPath(const std::wstring& path, std::wstring* full, std::wstring* folder) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return false;
+  std::vector<wchar_t> buffer(n + 1);
+  wchar_t* namePart = nullptr;
+  n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), &namePart);
+  if (n == 0 || n >= buffer.size() || namePart == nullptr) return false;  // no file name part
+  *full = buffer.data();
+  *folder = std::wstring(buffer.data(), namePart);
+  return true;
+}
+
+}  // namespace
+
+ExportFileCreateError::ExportFileCreateError(const std::wstring& path, DWORD error)
+    : std::runtime_error(Narrow(Describe(path, error))), path_(path), error_(error) {}
+
+bool Win32ExportFiles::FileExists(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring Win32ExportFiles::CreateTempFileIn(const std::wstring& folder) {
+  wchar_t name[MAX_PATH + 1] = {};
+  if (GetTempFileNameW(folder.c_str(), L"kvx", 0, name) == 0) return {};
+  return name;
+}
+
+bool Win32ExportFiles::Write(const std::wstring& path, const void* data, uint32_t size, uint32_t* written) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  // A refused or short write shows in `done`: the caller compares it with
+  // the size.
+  WriteFile(file, data, size, &done, nullptr);
+  *written = done;
+  // A file that cannot be closed properly may not hold what was written.
+  if (!CloseHandle(file)) *written = 0;
+  return true;
+}
+
+bool Win32ExportFiles::Move(const std::wstring& from, const std::wstring& to, bool replace) {
+  DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+}
+
+void Win32ExportFiles::Delete(const std::wstring& path) { DeleteFileW(path.c_str()); }
+
+TResourceExport::TResourceExport(HMODULE module) : module_(module), files_(nullptr) {}
+
+int32_t TResourceExport::ExportResource() {
+  static Win32ExportFiles realFiles;
+  ExportFiles& files = files_ ? *files_ : realFiles;
+  HMODULE module = module_ ? module_ : GetModuleHandleW(nullptr);
+
+  // String names and types are matched without regard to letter case.
+  HRSRC info = FindResourceW(module, ResourceName.c_str(), ResourceCategory.c_str());
+  if (!info) {
+    if (OnResourceNotFound) OnResourceNotFound(this);
+    return kExportResourceNotFound;
+  }
+  HGLOBAL handle = LoadResource(module, info);
+  const void* data = handle ? LockResource(handle) : nullptr;
+  if (!data) {
+    if (OnLoadResourceError) OnLoadResourceError(this);
+    return kExportLoadError;
+  }
+  const uint32_t size = SizeofResource(module, info);
+
+  if (files.FileExists(ExportFileName) && !Overwrite) {
+    if (OnWriteFileError) OnWriteFileError(this);
+    return kExportFileExists;
+  }
+
+  std::wstring target, folder;
+  if (ExportFileName.empty() || !SplitFullPath(ExportFileName, &target, &folder))
+    ThrowCreateError(ExportFileName, ERROR_INVALID_NAME);
+
+  // Write beside the target first; the old file is replaced only by a
+  // complete new one.
+  std::wstring temp = files.CreateTempFileIn(folder);
+  if (temp.empty()) ThrowCreateError(ExportFileName, GetLastError());
+  uint32_t written = 0;
+  if (!files.Write(temp, data, size, &written)) {
+    DWORD error = GetLastError();
+    files.Delete(temp);
+    ThrowCreateError(ExportFileName, error);
+  }
+  if (written != size) {
+    files.Delete(temp);
+    return kExportWriteFailed;
+  }
+  if (!files.Move(temp, target, Overwrite)) {
+    // The target is a folder, locked, or appeared meanwhile without
+    // Overwrite: the file cannot be created there.
+    DWORD error = GetLastError();
+    files.Delete(temp);
+    ThrowCreateError(ExportFileName, error);
+  }
+
+  if (OnSuccess) OnSuccess(this, static_cast<int32_t>(size));
+  return kExportOk;
+}
+
+}  // namespace kv

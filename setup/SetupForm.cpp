@@ -1,0 +1,419 @@
+#include "setup/SetupForm.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "common/MakerLinks.h"
+#include "common/win32/RUrllabel.h"
+#include "saver/config/Settings.h"
+
+namespace kv {
+
+const wchar_t kSetupWindowClass[] = L"KestranoSetupForm";
+
+namespace {
+
+// The firm's name and town: the same in both languages.
+const wchar_t kFirmLine[] = L"Nordquell Modellbahn-Software, Lübeck";
+const wchar_t kPublisher[] = L"Nordquell Modellbahn-Software";
+const wchar_t kMailSubject[] = L"[KS].Feedback";
+const wchar_t kProductLinkCaption[] = L"Homepage";
+const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The client area and the places of the controls, in pixels at 96 dpi.
+const int kClientWidth = 474;
+const int kClientHeight = 260;
+const int kGroupLeft = 8;
+const int kGroupTop = 72;
+
+// Buffers for the system and temporary directories: MAX_PATH + 1.
+const int kPathBuffer = 261;
+
+class RegistryWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string Utf8(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::wstring SystemMessage(LONG error) {
+  wchar_t text[512] = {};
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error), 0,
+                 text, static_cast<DWORD>(std::size(text)), nullptr);
+  return text;
+}
+
+void WriteString(HKEY key, const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
+  LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  if (result != ERROR_SUCCESS)
+    throw RegistryWriteError(Utf8(L"Failed to set data for '" + std::wstring(name) + L"' in " + keyPath + L". " +
+                                  SystemMessage(result)));
+}
+
+// "major.minor.release.build" of a file's version resource; empty when it
+// has none.
+std::wstring FileVersionOf(const std::wstring& path) {
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  if (size == 0) return {};
+  std::vector<BYTE> data(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return {};
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info) return {};
+  wchar_t text[64];
+  swprintf(text, std::size(text), L"%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+           HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
+  return text;
+}
+
+std::wstring ReplacePlaceholder(std::wstring text, const std::wstring& value) {
+  size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
+TSetupForm::TSetupForm(HINSTANCE instance) : instance_(instance), ResourceExportProgram(instance),
+                                             ResourceExportReadme(instance) {
+  ResourceExportProgram.ResourceName = L"setup";
+  ResourceExportProgram.ResourceCategory = L"SETUPDATA";
+  ResourceExportProgram.Overwrite = true;
+  ResourceExportReadme.ResourceName = L"readme";
+  ResourceExportReadme.ResourceCategory = L"setupdata";
+  ResourceExportReadme.ExportFileName = L"install.txt";
+  ResourceExportReadme.Overwrite = true;
+}
+
+TSetupForm::~TSetupForm() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (font_) DeleteObject(font_);
+  if (titleFont_) DeleteObject(titleFont_);
+  if (titel_) DeleteObject(titel_);
+}
+
+std::wstring TSetupForm::Text(UINT id) const {
+  const wchar_t* text = nullptr;
+  int length = LoadStringW(instance_, id + LanguageOffset, reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::wstring(text, length) : std::wstring();
+}
+
+int TSetupForm::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+bool TSetupForm::Create(int showCommand) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &TSetupForm::WindowProc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kSetupWindowClass;
+  wc.hIcon = LoadIconW(instance_, L"MAINICON");
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  HDC screen = GetDC(nullptr);
+  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi_ <= 0) dpi_ = 96;
+
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT frame{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  hwnd_ = CreateWindowExW(0, kSetupWindowClass, L"Setup", style, left, top, width, height, nullptr, nullptr,
+                          instance_, this);
+  if (!hwnd_) return false;
+  ShowWindow(hwnd_, showCommand);
+  UpdateWindow(hwnd_);
+  return true;
+}
+
+HWND TSetupForm::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, int id, int left,
+                            int top, int width, int height, HFONT font) {
+  HWND control = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, Scale(left), Scale(top),
+                                 Scale(width), Scale(height), hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+void TSetupForm::FormCreate() {
+  LanguageOffset = LanguageFromLangId(GetUserDefaultLangID()) == UiLanguage::German ? 0 : 10;
+
+  font_ = CreateFontW(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                      L"MS Sans Serif");
+  titleFont_ = CreateFontW(-MulDiv(18, dpi_, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                           L"Arial");
+
+  const int gx = kGroupLeft, gy = kGroupTop;
+  // The title panel is drawn in WM_DRAWITEM: a raised inner and lowered
+  // outer bevel around the centred title line.
+  AddControl(L"STATIC", (Text(202) + L" " + Text(1)).c_str(), SS_OWNERDRAW, kIdTitel, 8, 8, 457, 57, titleFont_);
+  AddControl(L"BUTTON", L"", BS_GROUPBOX, kIdGroupBox1, gx, gy, 457, 137, font_);
+
+  // The picture keeps its own size, like an auto-sized image.
+  HWND image = AddControl(L"STATIC", L"", SS_BITMAP, kIdImage1, gx + 8, gy + 15, 0, 0, font_);
+  titel_ = static_cast<HBITMAP>(LoadImageW(instance_, L"TITEL", IMAGE_BITMAP, 0, 0, 0));
+  if (image && titel_) SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(titel_));
+
+  const DWORD centred = SS_CENTER | SS_NOPREFIX;
+  AddControl(L"STATIC", Text(205).c_str(), centred, kIdDescription, gx + 168, gy + 16, 282, 17, font_);
+  AddControl(L"STATIC", kFirmLine, SS_LEFT | SS_NOPREFIX, kIdStaticText3, gx + 191, gy + 40, 240, 17, font_);
+  AddControl(L"STATIC", (Text(204) + L" " + Wide(kAuthorName)).c_str(), centred, kIdWrittenBy, gx + 192, gy + 80, 234,
+             17, font_);
+  AddControl(L"STATIC", L"E-Mail:", SS_LEFT | SS_NOPREFIX, kIdStaticText7, gx + 194, gy + 96, 36, 17, font_);
+  AddControl(L"STATIC", Text(206).c_str(), centred, kIdRechte, gx + 183, gy + 112, 252, 17, font_);
+
+  // Link labels take the width of their caption, as auto-sized labels do;
+  // the product link follows the mail address when that is wider than the
+  // room before it.
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  auto captionWidth = [&](const std::wstring& caption) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    return MulDiv(size.cx, 96, dpi_) + 4;
+  };
+  auto addLink = [&](int id, int left, int top, const std::wstring& caption, TUrlType type, const std::wstring& url) {
+    RECT bounds{Scale(left), Scale(top), Scale(left + captionWidth(caption)), Scale(top + 13)};
+    TRUrllabel* label = TRUrllabel::Create(hwnd_, id, caption, bounds);
+    if (label) {
+      label->SetUrlType(type);
+      label->SetURL(url);
+    }
+    return label;
+  };
+  addLink(kIdUrl3, gx + 229, gy + 56, kFirmWebAddress, TUrlType::Http, kFirmWebAddress);
+  TRUrllabel* mail = addLink(kIdUrl1, gx + 230, gy + 96, kAuthorMailAddress, TUrlType::Mail, kAuthorMailAddress);
+  if (mail) mail->SetMailSubject(kMailSubject);
+  const int productLeft = std::max(313, 230 + captionWidth(kAuthorMailAddress) + 8);
+  addLink(kIdUrl2, gx + productLeft, gy + 96, kProductLinkCaption, TUrlType::Http, kProductWebAddress);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+
+  AddControl(L"BUTTON", L"Info", BS_PUSHBUTTON | WS_TABSTOP, kIdInfo, 8, 224, 75, 25, font_);
+  HWND progress = AddControl(PROGRESS_CLASSW, L"", 0, kIdProgressBar, 116, 228, 165, 16, font_);
+  SendMessageW(progress, PBM_SETRANGE32, 0, 100);
+  HWND start = AddControl(L"BUTTON", L"Start", BS_DEFPUSHBUTTON | WS_TABSTOP, kIdStart, 304, 224, 75, 25, font_);
+  AddControl(L"BUTTON", Text(203).c_str(), BS_PUSHBUTTON | WS_TABSTOP, kIdEnd, 390, 224, 75, 25, font_);
+  SetFocus(start);
+
+  TargetPath.clear();
+}
+
+void TSetupForm::SetProgress(int position) {
+  SendDlgItemMessageW(hwnd_, kIdProgressBar, PBM_SETPOS, position, 0);
+}
+
+void TSetupForm::ShowError(const std::string& text) {
+  MessageBoxW(hwnd_, Wide(text).c_str(), L"Setup", MB_OK | MB_ICONERROR);
+}
+
+bool TSetupForm::AskForTarget() {
+  // The preset is the bare file name; the dialog turns it into a full path.
+  std::vector<wchar_t> file(32768, L'\0');
+  std::wstring preset = Text(2);
+  preset.copy(file.data(), std::min(preset.size(), file.size() - 1));
+  static const wchar_t kFilter[] = L"Bilschirmschoner\0*.scr\0";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd_;
+  ofn.lpstrFilter = kFilter;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrDefExt = L"scr";
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  if (!GetSaveFileNameW(&ofn)) return false;
+  TargetPath = file.data();
+  return true;
+}
+
+void TSetupForm::WriteUninstallEntry() {
+  const std::wstring product = Text(1);
+  const std::wstring keyPath = kUninstallRoot + product;
+  HKEY key = nullptr;
+  LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                nullptr, &key, nullptr);
+  if (result != ERROR_SUCCESS)
+    throw RegistryWriteError(Utf8(L"Failed to create key " + keyPath + L". " + SystemMessage(result)));
+  try {
+    WriteString(key, keyPath, L"DisplayName", product);
+    WriteString(key, keyPath, L"UninstallString", L"\"" + TargetPath + L"\" /U");
+    // What the list of installed programs shows besides the name.
+    WriteString(key, keyPath, L"DisplayIcon", TargetPath);
+    std::wstring version = FileVersionOf(TargetPath);
+    if (!version.empty()) WriteString(key, keyPath, L"DisplayVersion", version);
+    WriteString(key, keyPath, L"Publisher", kPublisher);
+  } catch (...) {
+    RegCloseKey(key);
+    throw;
+  }
+  RegCloseKey(key);
+}
+
+void TSetupForm::btStartClick() {
+  wchar_t systemDir[kPathBuffer] = {};
+  GetSystemDirectoryW(systemDir, kPathBuffer);
+  TargetPath = std::wstring(systemDir) + L"\\" + Text(2);
+  SetProgress(10);
+  for (;;) {
+    ResourceExportProgram.ExportFileName = TargetPath;
+    int32_t code;
+    try {
+      code = ResourceExportProgram.ExportResource();
+    } catch (const std::exception&) {
+      code = 32;  // the file could not be created
+    }
+    if (code != 0) {
+      if (MessageBoxW(hwnd_, Text(101).c_str(), LanguageOffset ? L"Warning" : L"Warnung",
+                      MB_YESNO | MB_ICONWARNING) == IDYES &&
+          AskForTarget())
+        continue;
+      // Declined, or no other target chosen: the attempt ends here and Start
+      // can be pressed again.
+      MessageBoxW(hwnd_, Text(102).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    SetProgress(80);
+    WriteUninstallEntry();
+    SetProgress(90);
+    ShellExecuteW(hwnd_, L"install", TargetPath.c_str(), L"", L"", SW_SHOWNORMAL);
+    HWND start = GetDlgItem(hwnd_, kIdStart);
+    HWND end = GetDlgItem(hwnd_, kIdEnd);
+    EnableWindow(start, FALSE);
+    SetWindowTextW(end, Text(201).c_str());
+    // The end button is now the one Enter presses.
+    SendMessageW(start, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    SendMessageW(end, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    SetFocus(end);
+    SetProgress(100);
+    return;
+  }
+}
+
+std::wstring TSetupForm::ReadmeCopyPath() const {
+  wchar_t tempDir[kPathBuffer] = {};
+  GetTempPathW(kPathBuffer, tempDir);
+  return std::wstring(tempDir) + Text(1) + L".txt";
+}
+
+void TSetupForm::btInfoClick() {
+  const std::wstring path = ReadmeCopyPath();
+  ResourceExportReadme.ExportFileName = path;
+  if (ResourceExportReadme.ExportResource() != 0) {
+    MessageBoxW(hwnd_, ReplacePlaceholder(Text(103), path).c_str(), LanguageOffset ? L"Error" : L"Fehler",
+                MB_OK | MB_ICONERROR);
+    return;
+  }
+  ShellExecuteW(hwnd_, L"open", path.c_str(), nullptr, L"", SW_SHOWNORMAL);
+}
+
+void TSetupForm::FormClose() { DeleteFileW(ReadmeCopyPath().c_str()); }
+
+void TSetupForm::btEndClick() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+LRESULT CALLBACK TSetupForm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  TSetupForm* form = reinterpret_cast<TSetupForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    form = static_cast<TSetupForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  if (!form) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    form->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return form->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TSetupForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Whatever a handler raises and does not handle itself is shown to the
+  // user; the handler ends there.
+  try {
+    switch (message) {
+      case WM_CREATE:
+        FormCreate();
+        return 0;
+      case WM_CTLCOLORSTATIC:
+        // Texts sit on the window's face colour, inside the group box too.
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
+      case DM_GETDEFID: {
+        int id = IsWindowEnabled(GetDlgItem(hwnd_, kIdStart)) ? kIdStart : kIdEnd;
+        return MAKELRESULT(id, DC_HASDEFID);
+      }
+      case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+          case kIdStart:
+            if (IsWindowEnabled(GetDlgItem(hwnd_, kIdStart))) btStartClick();
+            return 0;
+          case kIdInfo:
+            btInfoClick();
+            return 0;
+          case kIdEnd:
+            btEndClick();
+            return 0;
+        }
+        break;
+      case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID != kIdTitel) break;
+        RECT r = item->rcItem;
+        FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(item->hDC, &r, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
+        wchar_t text[256] = {};
+        GetWindowTextW(item->hwndItem, text, static_cast<int>(std::size(text)));
+        HGDIOBJ old = SelectObject(item->hDC, titleFont_);
+        SetBkMode(item->hDC, TRANSPARENT);
+        SetTextColor(item->hDC, GetSysColor(COLOR_BTNTEXT));
+        DrawTextW(item->hDC, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(item->hDC, old);
+        return TRUE;
+      }
+      case WM_CLOSE:
+        FormClose();
+        DestroyWindow(hwnd_);
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    return 0;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace kv

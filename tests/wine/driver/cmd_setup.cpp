@@ -1,0 +1,269 @@
+// Driver commands for the setup program's window and the dialogs it opens:
+// read its state, press its buttons, answer message boxes and the save
+// dialog. Posted messages only, so that a modal dialog the program opens in
+// answer never blocks the driver.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/wine/driver/Driver.h"
+
+namespace {
+
+using kvdriver::Args;
+using kvdriver::Number;
+using kvdriver::PrintLine;
+
+const wchar_t kSetupClass[] = L"KestranoSetupForm";
+// Control ids of the setup window.
+const int kIdTitel = 100;
+const int kIdInfo = 111;
+const int kIdProgressBar = 112;
+const int kIdStart = 113;
+const int kIdEnd = 114;
+// The file-name box of the save dialog (combo box, or edit in older styles).
+const int kFileNameCombo = 0x47c;
+const int kFileNameEdit = 0x480;
+
+// WM_GETTEXT, not GetWindowText: across processes only the message reads
+// what an edit field holds.
+std::wstring TextOf(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                      &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[256] = {};
+  GetClassNameW(hwnd, name, 256);
+  return name;
+}
+
+HWND SetupWindow() {
+  HWND hwnd = FindWindowW(kSetupClass, nullptr);
+  return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
+}
+
+// A visible dialog box owned by the setup window; `fileDialog` picks the
+// save dialog (it has a file-name box) or any other (message boxes).
+HWND OwnedDialog(bool fileDialog) {
+  struct Search {
+    HWND owner;
+    bool fileDialog;
+    HWND found;
+  } search{SetupWindow(), fileDialog, nullptr};
+  if (!search.owner) return nullptr;
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770" || GetWindow(hwnd, GW_OWNER) != s->owner) return TRUE;
+        bool hasFileName = GetDlgItem(hwnd, kFileNameCombo) || GetDlgItem(hwnd, kFileNameEdit);
+        if (hasFileName != s->fileDialog) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+template <typename Find>
+HWND WaitFor(Find find, long long seconds) {
+  for (long long i = 0; i <= seconds * 10; ++i) {
+    if (HWND hwnd = find()) return hwnd;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+long long Seconds(const Args& args, size_t index, long long fallback) {
+  return args.size() > index ? Number(args[index]) : fallback;
+}
+
+// setup-wait [seconds]: waits for the setup window.
+int SetupWait(const Args& args) {
+  if (!WaitFor(SetupWindow, Seconds(args, 0, 20))) {
+    PrintLine(L"no setup window");
+    return 1;
+  }
+  PrintLine(L"ready");
+  return 0;
+}
+
+// setup-state: one line per fact: title, progress, start, end, focus.
+int SetupState(const Args&) {
+  HWND hwnd = SetupWindow();
+  if (!hwnd) {
+    PrintLine(L"no setup window");
+    return 1;
+  }
+  HWND start = GetDlgItem(hwnd, kIdStart);
+  HWND end = GetDlgItem(hwnd, kIdEnd);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info);
+  PrintLine(L"title=" + TextOf(GetDlgItem(hwnd, kIdTitel)));
+  PrintLine(L"progress=" +
+            std::to_wstring(SendMessageW(GetDlgItem(hwnd, kIdProgressBar), PBM_GETPOS, 0, 0)));
+  PrintLine(std::wstring(L"start=") + (IsWindowEnabled(start) ? L"enabled" : L"disabled"));
+  PrintLine(L"end=" + TextOf(end));
+  PrintLine(std::wstring(L"focus=") + (info.hwndFocus == end ? L"end" : info.hwndFocus == start ? L"start" : L"other"));
+  return 0;
+}
+
+// setup-text ID: the text of one control of the setup window.
+int SetupText(const Args& args) {
+  HWND hwnd = SetupWindow();
+  if (!hwnd || args.size() != 1) return hwnd ? 2 : 1;
+  HWND control = GetDlgItem(hwnd, static_cast<int>(Number(args[0])));
+  if (!control) return 1;
+  PrintLine(TextOf(control));
+  return 0;
+}
+
+// setup-press info|start|end
+int SetupPress(const Args& args) {
+  if (args.size() != 1) return 2;
+  int id = args[0] == L"info" ? kIdInfo : args[0] == L"start" ? kIdStart : args[0] == L"end" ? kIdEnd : 0;
+  HWND hwnd = SetupWindow();
+  if (!id || !hwnd) return id ? 1 : 2;
+  HWND button = GetDlgItem(hwnd, id);
+  // What a click on an enabled button delivers to the window.
+  if (!IsWindowEnabled(button)) {
+    PrintLine(L"disabled");
+    return 1;
+  }
+  PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return 0;
+}
+
+// setup-msgbox [seconds]: waits for a message box of the setup window and prints
+// its caption, its text and its buttons.
+int MsgBox(const Args& args) {
+  HWND box = WaitFor([] { return OwnedDialog(false); }, Seconds(args, 0, 10));
+  if (!box) {
+    PrintLine(L"no message box");
+    return 1;
+  }
+  PrintLine(L"caption=" + TextOf(box));
+  std::wstring text, buttons;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::wstring cls = ClassOf(child);
+    if (_wcsicmp(cls.c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
+    if (_wcsicmp(cls.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
+      buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(GetDlgCtrlID(child));
+    }
+  }
+  PrintLine(L"text=" + text);
+  PrintLine(L"buttons=" + buttons);
+  return 0;
+}
+
+// setup-answer yes|no|ok: closes the message box with that button.
+int MsgBoxAnswer(const Args& args) {
+  if (args.size() != 1) return 2;
+  int id = args[0] == L"yes" ? IDYES : args[0] == L"no" ? IDNO : args[0] == L"ok" ? IDOK : 0;
+  if (!id) return 2;
+  HWND box = WaitFor([] { return OwnedDialog(false); }, 10);
+  if (!box || !GetDlgItem(box, id)) return 1;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+  return 0;
+}
+
+// setup-save-dialog [PATH|-cancel]: waits for the save dialog, prints its preset
+// file name, then enters PATH and confirms, or cancels.
+int SaveDialog(const Args& args) {
+  HWND dialog = WaitFor([] { return OwnedDialog(true); }, 10);
+  if (!dialog) {
+    PrintLine(L"no save dialog");
+    return 1;
+  }
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  // The file-name box may be a combo box with the edit field inside.
+  HWND edit = nullptr;
+  EnumChildWindows(
+      name,
+      [](HWND child, LPARAM lp) -> BOOL {
+        if (_wcsicmp(ClassOf(child).c_str(), L"Edit") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(lp) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&edit));
+  PrintLine(L"caption=" + TextOf(dialog));
+  PrintLine(L"file=" + TextOf(edit ? edit : name));
+  if (args.empty()) return 0;
+  if (args[0] == L"-cancel") {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+  }
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[0].c_str()));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  return 0;
+}
+
+// setup-temp-dir: the temporary directory, as the programs see it.
+int TempDir(const Args&) {
+  wchar_t path[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, path);
+  PrintLine(path);
+  return 0;
+}
+
+// setup-close-windows CLASS: asks every visible top-level window of that class to
+// close (a viewer the program under test opened); prints how many.
+int CloseWindows(const Args& args) {
+  if (args.size() != 1) return 2;
+  struct Search {
+    std::wstring cls;
+    int count;
+  } search{args[0], 0};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (IsWindowVisible(hwnd) && _wcsicmp(ClassOf(hwnd).c_str(), s->cls.c_str()) == 0) {
+          PostMessageW(hwnd, WM_CLOSE, 0, 0);
+          ++s->count;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  PrintLine(std::to_wstring(search.count));
+  return 0;
+}
+
+// setup-hold-file PATH SECONDS: creates PATH (when missing) and keeps it
+// open without sharing for that long, like a file in use.
+int HoldFile(const Args& args) {
+  if (args.size() != 2) return 2;
+  HANDLE file = CreateFileW(args[0].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    PrintLine(L"cannot open");
+    return 1;
+  }
+  PrintLine(L"holding");
+  Sleep(static_cast<DWORD>(Number(args[1]) * 1000));
+  CloseHandle(file);
+  return 0;
+}
+
+KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS", HoldFile);
+KV_DRIVER_COMMAND(L"setup-wait", L"[seconds]", SetupWait);
+KV_DRIVER_COMMAND(L"setup-state", L"", SetupState);
+KV_DRIVER_COMMAND(L"setup-text", L"CONTROL-ID", SetupText);
+KV_DRIVER_COMMAND(L"setup-press", L"info|start|end", SetupPress);
+KV_DRIVER_COMMAND(L"setup-msgbox", L"[seconds]", MsgBox);
+KV_DRIVER_COMMAND(L"setup-answer", L"yes|no|ok", MsgBoxAnswer);
+KV_DRIVER_COMMAND(L"setup-save-dialog", L"[PATH|-cancel]", SaveDialog);
+KV_DRIVER_COMMAND(L"setup-temp-dir", L"", TempDir);
+KV_DRIVER_COMMAND(L"setup-close-windows", L"CLASS", CloseWindows);
+
+}  // namespace
