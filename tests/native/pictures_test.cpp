@@ -19,7 +19,8 @@ Bitmap SmallIndexed(uint32_t width, uint32_t height) {
 }
 
 TEST(Pictures, MissingNumbersRaiseResourceNotFoundAndLeaveTheBitmapAlone) {
-  for (int number : {1, 0, -5, 65536, 70000}) {
+  // 11 has no picture (1 to 7 and 10 are the logos).
+  for (int number : {11, 0, -5, 65536, 70000}) {
     Bitmap b(3, 2, Rgb(1, 2, 3));
     try {
       LoadPicture(b, number);
