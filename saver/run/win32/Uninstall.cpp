@@ -1,8 +1,156 @@
+// Self-uninstall (/u from the uninstall entry that setup registers): after a
+// Yes, the settings and the uninstall entry go, and a batch file in the
+// temporary directory deletes the program file once this process has ended.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <optional>
+#include <string>
+
+#include "saver/config/Settings.h"
+#include "saver/run/Random.h"
+#include "saver/run/UninstallScript.h"
 #include "saver/win32/RunModes.h"
 
 namespace kv {
+namespace {
 
-// Not built yet: this run mode does nothing.
-void RunUninstall() {}
+std::wstring WideFromUtf8(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Utf8FromWide(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// The text in the OEM code page (the one cmd.exe reads batch files in), or
+// nothing when a character has no exact form there: a best-fit stand-in
+// would name a different file.
+std::optional<std::string> OemExactly(const std::wstring& text) {
+  if (text.empty()) return std::nullopt;
+  const int length = static_cast<int>(text.size());
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr,
+                              &usedDefault);
+  if (n <= 0 || usedDefault) return std::nullopt;
+  std::string oem(n, '\0');
+  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), length, oem.data(), n, nullptr,
+                      &usedDefault);
+  if (usedDefault) return std::nullopt;
+  // And back again, to be sure the bytes name the same file.
+  int back = MultiByteToWideChar(CP_OEMCP, MB_ERR_INVALID_CHARS, oem.data(), n, nullptr, 0);
+  std::wstring roundTrip(back > 0 ? back : 0, L'\0');
+  if (back <= 0 || MultiByteToWideChar(CP_OEMCP, MB_ERR_INVALID_CHARS, oem.data(), n, roundTrip.data(), back) != back ||
+      roundTrip != text) {
+    return std::nullopt;
+  }
+  return oem;
+}
+
+std::wstring ProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// "<temp>\KS<hex>.TMP" with the unique number of our choice (the function
+// then creates no file), extension replaced by ".bat".
+std::wstring BatchFilePath() {
+  wchar_t tempDir[MAX_PATH + 1] = {};
+  DWORD n = GetTempPathW(MAX_PATH + 1, tempDir);
+  if (n == 0 || n > MAX_PATH) return {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (GetTempFileNameW(tempDir, L"KS", 4096 + Random(61440), name) == 0) return {};
+  std::wstring path = name;
+  size_t slash = path.find_last_of(L'\\');
+  size_t dot = path.find_last_of(L'.');
+  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.resize(dot);
+  return path + L".bat";
+}
+
+void ShowMessage(const MessageText& message, UINT flags) {
+  MessageBoxW(nullptr, WideFromUtf8(message.text).c_str(), WideFromUtf8(message.title).c_str(), flags);
+}
+
+// The system's own wording of an I/O failure, as an uncaught error would show it.
+[[noreturn]] void ReportErrorAndEnd(DWORD error, const std::wstring& path) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = (text ? std::wstring(text) : L"I/O error " + std::to_wstring(error)) + L"\n" + path;
+  if (text) LocalFree(text);
+  MessageBoxW(nullptr, message.c_str(), L"Kestrano Vexa", MB_OK | MB_ICONERROR);
+  ExitProcess(0);
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD* error) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return false;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  if (!ok) *error = GetLastError();
+  if (!CloseHandle(file) && ok) {
+    *error = GetLastError();
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+void RunUninstall() {
+  const UiLanguage language = Settings().Language;
+  const MessageText question = UninstallConfirmation(language);
+  if (MessageBoxW(nullptr, WideFromUtf8(question.text).c_str(), WideFromUtf8(question.title).c_str(), MB_YESNO) !=
+      IDYES) {
+    return;
+  }
+
+  // Missing keys are fine: whatever is there goes, the rest is passed over.
+  RegDeleteTreeW(HKEY_CURRENT_USER, WideFromUtf8(kSettingsRootKey).c_str());
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, WideFromUtf8(UninstallEntryKey(language)).c_str());
+
+  RandomizeFromClock();
+  const std::wstring batch = BatchFilePath();
+  const std::wstring program = ProgramPath();
+  std::optional<std::string> script;
+  if (!batch.empty() && !program.empty()) {
+    std::optional<std::string> programOem = OemExactly(program);
+    std::optional<std::string> batchOem = OemExactly(batch);
+    if (programOem && batchOem) script = BuildUninstallScript(*programOem, *batchOem);
+  }
+  if (!script) {
+    // The path cannot be handed to cmd.exe as it is: the file stays, and the
+    // user is told where it is.
+    ShowMessage(UninstallFileKept(language, Utf8FromWide(program)), MB_OK | MB_ICONINFORMATION);
+    ExitProcess(0);
+  }
+
+  DWORD error = 0;
+  if (!WriteWholeFile(batch, *script, &error)) ReportErrorAndEnd(error, batch);
+
+  // A failed start is not reported: the program file simply stays.
+  ShellExecuteW(nullptr, L"open", batch.c_str(), nullptr, nullptr, SW_HIDE);
+  ExitProcess(0);
+}
 
 }  // namespace kv
