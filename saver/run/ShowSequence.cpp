@@ -151,9 +151,11 @@ uint32_t ShowSequence::Tick() {
   if (mode_ == ShowMode::Stopped) return 0;
   try {
     DoTick();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // Any failure ends the show quietly; the window closes.
-    mode_ = ShowMode::Stopped;
+    Fail(e.what());
+  } catch (...) {
+    Fail("unknown failure");
   }
   return mode_ == ShowMode::Stopped ? 0 : interval_;
 }
@@ -312,8 +314,10 @@ void ShowSequence::Paint() {
     if (tracks_) tracks_->Paint();
     if (logo_) logo_->Paint();
     if (train_) train_->Paint();
+  } catch (const std::exception& e) {
+    Fail(e.what());
   } catch (...) {
-    mode_ = ShowMode::Stopped;
+    Fail("unknown failure");
   }
 }
 
@@ -325,5 +329,10 @@ void ShowSequence::Hide() {
 }
 
 void ShowSequence::Stop() { mode_ = ShowMode::Stopped; }
+
+void ShowSequence::Fail(const char* what) {
+  failureText_ = std::string(ShowModeName(mode_)) + ": " + what;
+  mode_ = ShowMode::Stopped;
+}
 
 }  // namespace kv

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "saver/config/Settings.h"
 #include "saver/graphics/Bitmap.h"
@@ -91,6 +92,8 @@ class ShowSequence {
   // run (0 when none was loaded).
   int CornerLogoNumber() const { return cornerLogoNumber_; }
   int PlateNumber() const { return plateNumber_; }
+  // What made the show stop, when a tick or a repaint failed; empty otherwise.
+  const std::string& FailureText() const { return failureText_; }
 
  private:
   void SetNextMode();
@@ -103,6 +106,7 @@ class ShowSequence {
   void StartTrainRun();
   void ChooseNextCategory();
   void DropActions();
+  void Fail(const char* what);
 
   Canvas& canvas_;
   SaverSettings settings_;
@@ -125,6 +129,7 @@ class ShowSequence {
   uint8_t category_ = 1;
   uint8_t orderPosition_ = 0;
   uint8_t logoCount_ = 0;
+  std::string failureText_;
 };
 
 }  // namespace kv

@@ -1,0 +1,119 @@
+// The show's per-tick cost against its floor, the cost of composing each
+// train (it happens inside one tick), and a whole fixed-order cycle.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "saver/graphics/MemoryCanvas.h"
+#include "saver/graphics/Train.h"
+#include "saver/run/Random.h"
+#include "saver/run/ShowSequence.h"
+#include "saver/trains/CreateTrain.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1920, kScreenHeight = 1080, kRow = 700;
+
+uint8_t CategoryOf(int train) { return train <= 11 ? 1 : train == 12 ? 2 : 3; }
+
+// Makes the next fixed-order composition of the category give train n.
+void PrepareTrain(int train) {
+  const uint8_t category = CategoryOf(train);
+  kv::CategoryTrainCounter() = static_cast<uint8_t>(category == 1 ? train - 1 : category == 3 ? train - 13 : 0);
+}
+
+// The floor of a train tick: moving the 122-row band by one pixel.
+void BM_BandMemmove(benchmark::State& state) {
+  kv::Bitmap screen(kScreenWidth, kScreenHeight);
+  for (auto _ : state) {
+    for (int y = kRow - kv::kTrainBandHeight; y < kRow; ++y) {
+      uint32_t* row = screen.Row(y);
+      std::memmove(row + 1, row, sizeof(uint32_t) * (kScreenWidth - 2));
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BandMemmove);
+
+// One TrainRun tick of a real train (train 1, the longest category-1 train
+// with running gear, rods and pantographs) on a 1920 x 1080 screen.
+void BM_TrainTick(benchmark::State& state) {
+  kv::Randomize(1);
+  kv::Bitmap screen(kScreenWidth, kScreenHeight);
+  kv::MemoryCanvas canvas(screen);
+  std::unique_ptr<kv::TTrain> train;
+  const auto newTrain = [&] {
+    PrepareTrain(1);
+    train = std::make_unique<kv::TTrain>(canvas, 1, true, kRow, true);
+  };
+  try {
+    newTrain();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (auto _ : state) {
+    train->Step();
+    if (train->CheckFinished()) {
+      state.PauseTiming();
+      train->Release();
+      newTrain();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TrainTick);
+
+// Composition, rendering, the animation list and its strips of train n.
+void BM_CreateTrain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  kv::Randomize(7);
+  kv::Bitmap screen(kScreenWidth, kScreenHeight);
+  kv::MemoryCanvas canvas(screen);
+  for (auto _ : state) {
+    PrepareTrain(n);
+    try {
+      kv::TTrain train(canvas, CategoryOf(n), n % 2 == 0, kRow, true);
+      benchmark::DoNotOptimize(train.Picture().Width());
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CreateTrain)->DenseRange(1, 18)->Unit(benchmark::kMicrosecond);
+
+// A whole fixed-order cycle of the 18 trains, no pauses, headless: the
+// time per tick over the whole cycle (tracks, trains, corner pictures).
+void BM_ShowCycle(benchmark::State& state) {
+  kv::SaverSettings settings;
+  settings.TrainType = 1;
+  settings.PauseDarkness = 0;
+  settings.ShowLogo = false;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    kv::Randomize(11);
+    kv::CategoryTrainCounter() = 0;
+    kv::Bitmap screen(kScreenWidth, kScreenHeight);
+    kv::MemoryCanvas canvas(screen);
+    kv::ShowSequence show(canvas, settings);
+    show.Start();
+    int trains = 0;
+    while (trains < 18) {
+      const kv::ShowMode before = show.Mode();
+      if (show.Tick() == 0) {
+        state.SkipWithError(show.FailureText().c_str());
+        return;
+      }
+      ++ticks;
+      if (before == kv::ShowMode::TracksOut && show.Mode() != kv::ShowMode::TracksOut) ++trains;
+    }
+  }
+  state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+  state.counters["per_tick"] =
+      benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShowCycle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
