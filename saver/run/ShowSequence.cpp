@@ -61,6 +61,14 @@ Rect PlaceInCorner(Corner corner, int w, int h, int W, int H) {
 
 }  // namespace
 
+int PlatePictureNumber(const std::string& description, int windowWidth) {
+  int number = 0;
+  if (!ParseNumber(description, number)) return 0;
+  const int64_t sum = static_cast<int64_t>(number) + (windowWidth > 800 ? kWidePlateOffset : 0);
+  if (sum < 0 || sum > 255) return 0;
+  return kPlateBase + static_cast<int>(sum);
+}
+
 const char* ShowModeName(ShowMode mode) {
   switch (mode) {
     case ShowMode::DarknessBeforeLogo: return "DarknessBeforeLogo";
@@ -184,6 +192,7 @@ void ShowSequence::LogoInStep() {
       logoCount_ = 0;
       picture = kEveryFifthLogo;
     }
+    logoNumber_ = picture;
     logo_ = std::make_unique<TFadeLogo>(canvas_, static_cast<uint8_t>(picture));
     actionCreated_ = true;
   }
@@ -224,7 +233,6 @@ void ShowSequence::StartTrainRun() {
                                     settings_.TrainType != 0);
   const Rect clip = canvas_.ClipRect();
   const int W = clip.right, H = clip.bottom;
-  const int plateOffset = W > 800 ? kWidePlateOffset : 0;
   cornerLogo_ = std::make_unique<Bitmap>();
   plate_.reset();
   cornerLogoNumber_ = 0;
@@ -235,18 +243,14 @@ void ShowSequence::StartTrainRun() {
     plate_ = std::make_unique<Bitmap>();
     // A description that is no number, or a plate the set lacks, only
     // leaves the plate out.
-    try {
-      int number = 0;
-      if (ParseNumber(train_->GetDescription(), number)) {
-        const int64_t sum = static_cast<int64_t>(number) + plateOffset;
-        if (sum >= 0 && sum <= 255) {
-          LoadPicture(*plate_, kPlateBase + static_cast<int>(sum));
-          plateNumber_ = kPlateBase + static_cast<int>(sum);
-        }
+    const int plateNumber = PlatePictureNumber(train_->GetDescription(), W);
+    if (plateNumber != 0) {
+      try {
+        LoadPicture(*plate_, plateNumber);
+        plateNumber_ = plateNumber;
+      } catch (const std::exception&) {
+        plate_ = std::make_unique<Bitmap>();
       }
-    } catch (...) {
-      plate_ = std::make_unique<Bitmap>();
-      plateNumber_ = 0;
     }
   } else {
     LoadPicture(*cornerLogo_, kCornerLogoAlone);

@@ -42,6 +42,12 @@ enum class ShowMode : uint8_t {
 
 const char* ShowModeName(ShowMode mode);
 
+// The picture number of the description plate for a train's description
+// text on a window `windowWidth` pixels wide: 9000 + n, or 9000 + n + 20 (the
+// larger plates) above 800 pixels. 0 when the text is no whole number or the
+// sum n (+ 20) lies outside 0..255: the train then runs without a plate.
+int PlatePictureNumber(const std::string& description, int windowWidth);
+
 class ShowSequence {
  public:
   // The window's creation: order position and logo count 0, the first
@@ -92,6 +98,8 @@ class ShowSequence {
   // run (0 when none was loaded).
   int CornerLogoNumber() const { return cornerLogoNumber_; }
   int PlateNumber() const { return plateNumber_; }
+  // The picture number the last logo phase asked for (0 before the first).
+  int LogoNumber() const { return logoNumber_; }
   // What made the show stop, when a tick or a repaint failed; empty otherwise.
   const std::string& FailureText() const { return failureText_; }
 
@@ -124,6 +132,7 @@ class ShowSequence {
   Rect plateRect_;
   int cornerLogoNumber_ = 0;
   int plateNumber_ = 0;
+  int logoNumber_ = 0;
   int32_t trackY_ = 0;
   bool direction_ = false;
   uint8_t category_ = 1;

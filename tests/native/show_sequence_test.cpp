@@ -1,0 +1,347 @@
+#include "saver/run/ShowSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "saver/graphics/FadeLogo.h"
+#include "saver/graphics/MemoryCanvas.h"
+#include "saver/graphics/Pictures.h"
+#include "saver/graphics/Tracks.h"
+#include "saver/graphics/Train.h"
+#include "saver/run/Random.h"
+#include "saver/trains/CreateTrain.h"
+
+namespace kv {
+namespace {
+
+constexpr Color kDesktop = Rgb(0, 0, 128);
+
+// Settings whose trains come from category 4, which the table does not
+// have: the error picture runs, so these tests need no vehicle pictures.
+SaverSettings ErrorTrainSettings() {
+  SaverSettings s;
+  s.TrainType = 0;
+  s.CompanyH0mCH = s.CompanyH0mD = s.CompanyLinara = false;
+  s.CompanyBVZ = true;
+  s.PauseDarkness = 0;
+  return s;
+}
+
+class ShowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TFadeLogo::SetReseed([] {});
+    Randomize(2024);
+    CategoryTrainCounter() = 0;
+  }
+  void TearDown() override { TFadeLogo::SetReseed(nullptr); }
+
+  // Ticks until the mode differs from `mode`; the number of ticks, or -1 when
+  // the show stopped.
+  static int TicksWhile(ShowSequence& show, ShowMode mode) {
+    int n = 0;
+    while (show.Mode() == mode) {
+      if (show.Tick() == 0) return -1;
+      ++n;
+    }
+    return n;
+  }
+
+  static int CountColour(const Bitmap& b, const Rect& r, Color c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += b.Pixel(x, y) == c;
+    return n;
+  }
+
+  static bool SameAsPicture(const Bitmap& screen, const Rect& r, int number) {
+    std::unique_ptr<Bitmap> p = CreatePicture(number);
+    if (r.Width() != p->Width() || r.Height() != p->Height()) return false;
+    for (int y = 0; y < p->Height(); ++y)
+      for (int x = 0; x < p->Width(); ++x)
+        if (screen.Pixel(r.left + x, r.top + y) != p->Pixel(x, y)) return false;
+    return true;
+  }
+};
+
+TEST_F(ShowTest, CreationChoosesTheFirstCategoryAndStartBeginsWithTheDarkPause) {
+  Bitmap screen(640, 480);
+  MemoryCanvas canvas(screen);
+  SaverSettings s;  // fixed order, all three categories on
+  s.PauseDarkness = 3;
+  ShowSequence show(canvas, s);
+  EXPECT_EQ(show.Category(), 1);
+  EXPECT_EQ(show.OrderPosition(), 1);
+  EXPECT_EQ(show.LogoCount(), 0);
+  EXPECT_EQ(show.Start(), 3001u);
+  EXPECT_EQ(show.Mode(), ShowMode::Darkness);
+  EXPECT_TRUE(show.EraseBackground());
+
+  s.ShowLogo = true;
+  s.ClearScreen = false;
+  ShowSequence withLogo(canvas, s);
+  withLogo.Start();
+  EXPECT_EQ(withLogo.Mode(), ShowMode::DarknessBeforeLogo);
+  EXPECT_FALSE(withLogo.EraseBackground());
+}
+
+// One whole cycle: the phases in order with the interval each asks for.
+TEST_F(ShowTest, TransitionTableAndIntervals) {
+  struct Case {
+    int32_t pauseDarkness, pauseShowLogo, speedFadeLogo, speedTrainMove;
+    uint32_t darkness, logoStep, logoHold, move;
+  };
+  const Case cases[] = {
+      {1, 2, 4, 4, 1001, 11, 2001, 3},
+      {0, 0, 5, 6, 1, 1, 1, 1},
+      // Values the dialog never stores: every interval is still 1 ms at least.
+      {-3, -1, 6, 7, 1, 1, 1, 1},
+      {0, 0, 100, 100, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speedFadeLogo);
+    Bitmap screen(400, 300);
+    MemoryCanvas canvas(screen);
+    SaverSettings s = ErrorTrainSettings();
+    s.ShowLogo = true;
+    s.PauseDarkness = c.pauseDarkness;
+    s.PauseShowLogo = c.pauseShowLogo;
+    s.SpeedFadeLogo = c.speedFadeLogo;
+    s.SpeedTrainMove = c.speedTrainMove;
+    ShowSequence show(canvas, s);
+    EXPECT_EQ(show.Start(), c.darkness);
+
+    std::vector<std::pair<ShowMode, uint32_t>> seen;
+    ShowMode last = show.Mode();
+    uint32_t minimum = UINT32_MAX;
+    while (seen.size() < 9) {
+      const uint32_t interval = show.Tick();
+      ASSERT_NE(interval, 0u) << show.FailureText();
+      minimum = std::min(minimum, interval);
+      if (show.Mode() != last) {
+        seen.emplace_back(show.Mode(), interval);
+        last = show.Mode();
+      }
+    }
+    EXPECT_GE(minimum, 1u);
+    const std::vector<std::pair<ShowMode, uint32_t>> expected = {
+        {ShowMode::LogoIn, c.logoStep},    {ShowMode::LogoHold, c.logoHold},  {ShowMode::LogoOut, c.logoStep},
+        {ShowMode::Darkness, c.darkness},  {ShowMode::TracksIn, c.move},      {ShowMode::TrainRun, c.move},
+        {ShowMode::TracksOut, c.move},     {ShowMode::DarknessBeforeLogo, c.darkness}, {ShowMode::LogoIn, c.logoStep},
+    };
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+TEST_F(ShowTest, PhaseLengthsOfAnErrorTrainOnA1024WideScreen) {
+  Bitmap screen(1024, 600);
+  MemoryCanvas canvas(screen);
+  ShowSequence show(canvas, ErrorTrainSettings());
+  show.Start();
+  EXPECT_EQ(TicksWhile(show, ShowMode::Darkness), 1);
+  EXPECT_EQ(TicksWhile(show, ShowMode::TracksIn), 1280);
+  EXPECT_EQ(TicksWhile(show, ShowMode::TrainRun), 1024 + 202);
+  EXPECT_EQ(TicksWhile(show, ShowMode::TracksOut), 1279);
+  EXPECT_EQ(show.Mode(), ShowMode::Darkness);
+  EXPECT_EQ(show.Tracks(), nullptr);
+  EXPECT_EQ(show.Train(), nullptr);
+  EXPECT_EQ(show.Category(), 4);
+  // Everything is gone again except the error picture's two top rows at the
+  // entry column of a leftward run (they lie above the band).
+  int lit = 0;
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x) lit += screen.Pixel(x, y) != kBlack;
+  EXPECT_EQ(lit, show.Direction() ? 0 : 2);
+}
+
+TEST_F(ShowTest, CornerPicturesGoToTheHalfAwayFromTheTrack) {
+  int lowTracks = 0, highTracks = 0, logosLeft = 0, logosRight = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    Randomize(seed);
+    const int W = 1024, H = 768;
+    Bitmap screen(W, H);
+    MemoryCanvas canvas(screen);
+    ShowSequence show(canvas, ErrorTrainSettings());
+    show.Start();
+    TicksWhile(show, ShowMode::Darkness);
+    TicksWhile(show, ShowMode::TracksIn);
+    ASSERT_NE(show.Tick(), 0u) << show.FailureText();  // the train's first tick draws the corner logo
+    const Rect logo = show.CornerLogoRect();
+    const Rect plate = show.PlateRect();
+    EXPECT_EQ(show.CornerLogoNumber(), 9102);
+    EXPECT_TRUE(SameAsPicture(screen, logo, 9102));
+    EXPECT_EQ(show.PlateNumber(), 0);  // the error picture has no description
+    EXPECT_EQ(plate.Width(), 0);
+
+    const bool low = show.TrackY() > H / 2.0 + 61;
+    (low ? lowTracks : highTracks)++;
+    EXPECT_EQ(logo.top, low ? 10 : H - 10 - logo.Height());
+    EXPECT_EQ(plate.top, low ? 10 : H - 10);
+    const bool left = logo.left == 10;
+    (left ? logosLeft : logosRight)++;
+    if (!left) {
+      EXPECT_EQ(logo.right, W - 10);
+    }
+    EXPECT_EQ(plate.left, left ? W - 10 : 10);  // the other side
+  }
+  // The seeds cover every corner choice.
+  EXPECT_GT(lowTracks, 0);
+  EXPECT_GT(highTracks, 0);
+  EXPECT_GT(logosLeft, 0);
+  EXPECT_GT(logosRight, 0);
+}
+
+TEST_F(ShowTest, WithoutPlatesTheCornerLogoIs9101AndShowCompanyKeepsItOffButBlacksItsRectangle) {
+  struct Case {
+    bool showTrain, showCompany;
+    int logo;
+    bool drawn;
+  };
+  for (const Case c : {Case{false, false, 9101, true}, Case{true, true, 9102, false}, Case{false, true, 9101, false}}) {
+    Bitmap screen(800, 600, kDesktop);  // what was on the screen at start
+    MemoryCanvas canvas(screen);
+    SaverSettings s = ErrorTrainSettings();
+    s.ShowTrain = c.showTrain;
+    s.ShowCompany = c.showCompany;
+    ShowSequence show(canvas, s);
+    show.Start();
+    TicksWhile(show, ShowMode::Darkness);
+    TicksWhile(show, ShowMode::TracksIn);
+    ASSERT_NE(show.Tick(), 0u);
+    const Rect r = show.CornerLogoRect();
+    EXPECT_EQ(show.CornerLogoNumber(), c.logo);
+    EXPECT_EQ(show.PlateBitmap() != nullptr, c.showTrain);
+    EXPECT_EQ(SameAsPicture(screen, r, c.logo), c.drawn);
+    if (!c.drawn) {
+      EXPECT_EQ(CountColour(screen, r, kDesktop), r.Width() * r.Height());
+    }
+    TicksWhile(show, ShowMode::TrainRun);
+    EXPECT_EQ(show.CornerLogoBitmap(), nullptr);
+    EXPECT_EQ(CountColour(screen, r, kBlack), r.Width() * r.Height());
+  }
+}
+
+TEST_F(ShowTest, PlateNumbers) {
+  struct Case {
+    const char* description;
+    int width;
+    int plate;
+  };
+  const Case cases[] = {
+      {"1", 800, 9001},   {"18", 800, 9018},  {"1", 801, 9021},   {"18", 1920, 9038}, {"", 1024, 0},
+      {"x1", 800, 0},     {"1 ", 800, 0},     {"255", 800, 9255}, {"236", 1024, 0},   {"-1", 800, 0},
+      {"-20", 1024, 9000}, {"99999999999", 800, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlatePictureNumber(c.description, c.width), c.plate) << '"' << c.description << "\" " << c.width;
+}
+
+TEST_F(ShowTest, TheOverheadWireRuns123RowsAboveForCategoryOneOnly) {
+  for (bool categoryOne : {true, false}) {
+    SCOPED_TRACE(categoryOne ? "category 1" : "category 3");
+    Bitmap screen(640, 480);
+    MemoryCanvas canvas(screen);
+    SaverSettings s;
+    s.PauseDarkness = 0;
+    s.CompanyH0mCH = categoryOne;
+    s.CompanyH0mD = false;
+    ShowSequence show(canvas, s);
+    EXPECT_EQ(show.Category(), categoryOne ? 1 : 3);
+    show.Start();
+    TicksWhile(show, ShowMode::Darkness);
+    EXPECT_EQ(TicksWhile(show, ShowMode::TracksIn), 640 + 256);
+    const int row = show.TrackY();
+    EXPECT_GE(row, 124);
+    EXPECT_LT(row, 480);
+    EXPECT_EQ(show.WireTracks() != nullptr, categoryOne);
+    int wireRows = 0;
+    for (int y = 0; y < 480; ++y) {
+      if (y == row) continue;
+      const int lit = CountColour(screen, Rect{0, y, 640, y + 1}, Rgb(96, 96, 96));
+      if (lit > 0) {
+        EXPECT_EQ(y, row - 123);
+        EXPECT_EQ(lit, 640);
+        ++wireRows;
+      }
+    }
+    EXPECT_EQ(wireRows, categoryOne ? 1 : 0);
+    EXPECT_EQ(CountColour(screen, Rect{0, row, 640, row + 1}, Rgb(255, 255, 255)), 640);
+  }
+}
+
+TEST_F(ShowTest, RepaintDuringTheRunDrawsTheWholeLineAndHideReleasesTheTracks) {
+  Bitmap screen(640, 480);
+  MemoryCanvas canvas(screen);
+  SaverSettings s = ErrorTrainSettings();
+  s.TrackMethod = false;  // faded in
+  ShowSequence show(canvas, s);
+  show.Start();
+  TicksWhile(show, ShowMode::Darkness);
+  EXPECT_EQ(TicksWhile(show, ShowMode::TracksIn), 129);  // ceil(641 / 5)
+  for (int n = 0; n < 300; ++n) show.Tick();
+  ASSERT_EQ(show.Mode(), ShowMode::TrainRun);
+  screen.Fill(kBlack);
+  show.Paint();
+  EXPECT_EQ(CountColour(screen, Rect{0, show.TrackY(), 640, show.TrackY() + 1}, Rgb(255, 255, 255)), 640);
+  show.Hide();
+  EXPECT_EQ(show.Tracks(), nullptr);
+}
+
+TEST_F(ShowTest, EveryFifthLogoIsPicture10) {
+  Bitmap screen(640, 480);
+  MemoryCanvas canvas(screen);
+  SaverSettings s = ErrorTrainSettings();
+  s.ShowLogo = true;
+  s.PauseShowLogo = 0;
+  ShowSequence show(canvas, s);
+  show.Start();
+  std::vector<int> logos, counts;
+  while (logos.size() < 6) {
+    const ShowMode before = show.Mode();
+    ASSERT_NE(show.Tick(), 0u) << show.FailureText();
+    if (before == ShowMode::DarknessBeforeLogo) {
+      show.Tick();  // the logo's first tick
+      logos.push_back(show.LogoNumber());
+      counts.push_back(show.LogoCount());
+      EXPECT_TRUE(SameAsPicture(show.Logo()->Picture(), Rect{0, 0, show.Logo()->Picture().Width(), show.Logo()->Picture().Height()}, show.LogoNumber()));
+    }
+  }
+  EXPECT_EQ(logos, (std::vector<int>{4, 4, 4, 4, 10, 4}));
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 0, 1}));
+}
+
+// A canvas that fails on demand, as a lost device context would.
+class FailingCanvas : public MemoryCanvas {
+ public:
+  using MemoryCanvas::MemoryCanvas;
+  void CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) override {
+    if (fail) throw std::runtime_error("drawing failed");
+    MemoryCanvas::CopyBitmapPart(dx, dy, w, h, src, sx, sy);
+  }
+  bool fail = false;
+};
+
+TEST_F(ShowTest, AFailingTickStopsTheShowQuietly) {
+  Bitmap screen(640, 480);
+  FailingCanvas canvas(screen);
+  ShowSequence show(canvas, ErrorTrainSettings());
+  show.Start();
+  show.Tick();
+  ASSERT_EQ(show.Mode(), ShowMode::TracksIn);
+  canvas.fail = true;
+  EXPECT_EQ(show.Tick(), 0u);
+  EXPECT_EQ(show.Mode(), ShowMode::Stopped);
+  EXPECT_NE(show.FailureText().find("drawing failed"), std::string::npos);
+  canvas.fail = false;
+  EXPECT_EQ(show.Tick(), 0u);  // stays stopped
+
+  ShowSequence stopped(canvas, ErrorTrainSettings());
+  stopped.Start();
+  stopped.Stop();
+  EXPECT_EQ(stopped.Tick(), 0u);
+  EXPECT_TRUE(stopped.FailureText().empty());
+}
+
+}  // namespace
+}  // namespace kv
