@@ -101,6 +101,39 @@ void CheckVehicle(PictureSizes& pictures, const TTrainObject& v) {
   }
 }
 
+TEST(TrainPicturesTest, PantographAndGangwayPicturesOfEveryTrainExist) {
+  PictureSizes pictures;
+  std::set<int32_t> bases;
+  Randomize(4242);
+  for (int number = 1; number <= 18; ++number) {
+    const uint8_t category = number <= 11 ? 1 : number == 12 ? 2 : 3;
+    for (bool direction : {true, false}) {
+      for (int round = 0; round < 8; ++round) {
+        CategoryTrainCounter() =
+            static_cast<uint8_t>(category == 3 ? number - 13 : category == 2 ? 0 : number - 1);
+        auto train = CreateTrain(category, direction, true);
+        for (int i = 0; i < train->Count(); ++i) {
+          const TTrainObject& v = train->Items(i);
+          if (v.HasPantographs) {
+            Size pair;
+            CheckPantographPair(pictures, v.PantographBase, &pair);
+            bases.insert(v.PantographBase);
+            if (v.SecondPantographBase != 0) {
+              CheckPantographPair(pictures, v.SecondPantographBase, &pair);
+              bases.insert(v.SecondPantographBase);
+            }
+          }
+          if (v.LeftGangway != 0 || v.RightGangway != 0) {
+            EXPECT_TRUE(pictures.Has(101));
+            EXPECT_TRUE(pictures.Has(102));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(bases, (std::set<int32_t>{8910, 10100, 10140, 10180, 10940, 30020}));
+}
+
 // Disabled until the vehicle pictures are in saver/pictures; enable it then.
 TEST(TrainPicturesTest, DISABLED_EveryTrainNamesPicturesOfTheSet) {
   PictureSizes pictures;
