@@ -44,7 +44,8 @@ case $action in
     wineserver -w
     # One persistent wineserver for the rest of the run: every program then
     # starts quickly.
-    wineserver -p
+    # Its output must not go to our caller: CTest would wait for the pipe to close.
+    wineserver -p >"$state/wineserver.log" 2>&1
     cat >"$env_file" <<EOT
 export DISPLAY=$display
 export WINEPREFIX=$prefix
