@@ -172,6 +172,21 @@ Kind KindOf(int n) {
   return Kind::Vehicle;
 }
 
+// Everything the picture set must hold besides the vehicles.
+std::vector<int> FixedNumbers() {
+  std::vector<int> numbers = {1, 2, 3, 4, 5, 6, 7, 10, 51, 52, 53, 54, 55, 56, 101, 102, 9101, 9102};
+  for (int base : kPantographBases) {
+    numbers.push_back(base + 1);
+    numbers.push_back(base + 2);
+  }
+  for (const auto& [n, frames] : kStripFrames) numbers.push_back(n);
+  for (int n = 9001; n <= 9018; ++n) {
+    numbers.push_back(n);
+    numbers.push_back(n + 20);
+  }
+  return numbers;
+}
+
 bool SizeWithin(const Picture& p, uint32_t minW, uint32_t maxW, uint32_t minH, uint32_t maxH) {
   return p.width >= minW && p.width <= maxW && p.height >= minH && p.height <= maxH;
 }
@@ -238,6 +253,29 @@ std::map<int, Picture> AllPictures() {
 TEST(PictureSet, EveryPictureKeepsTheFormatSizeAndBackgroundRules) {
   const auto all = AllPictures();
   EXPECT_FALSE(all.empty());
+}
+
+TEST(PictureSet, HoldsEveryFixedPictureWithMatchingPairs) {
+  const auto all = AllPictures();
+  for (int n : FixedNumbers()) EXPECT_TRUE(all.count(n)) << "picture " << n << " missing";
+  int vehicles = 0;
+  for (const auto& [n, pic] : all) vehicles += KindOf(n) == Kind::Vehicle;
+  EXPECT_EQ(vehicles, 50);
+  for (int base : kPantographBases) {
+    if (!all.count(base + 1) || !all.count(base + 2)) continue;
+    const Picture &up = all.at(base + 1), &down = all.at(base + 2);
+    EXPECT_EQ(up.width, down.width) << base;
+    EXPECT_EQ(up.height, down.height) << base;
+  }
+  for (int n = 9001; n <= 9018; ++n) {
+    if (!all.count(n) || !all.count(n + 20)) continue;
+    EXPECT_GT(all.at(n + 20).width, all.at(n).width) << "plate " << n + 20 << " is not the larger one";
+  }
+  for (int n = 51; n <= 55; n += 2) {
+    if (!all.count(n) || !all.count(n + 1)) continue;
+    EXPECT_EQ(all.at(n).width, all.at(n + 1).width) << n;
+    EXPECT_EQ(all.at(n).height, all.at(n + 1).height) << n;
+  }
 }
 
 // The checker itself must notice a broken picture: each damage applied to a

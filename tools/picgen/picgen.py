@@ -5,7 +5,8 @@
     /usr/bin/python3 tools/picgen/picgen.py 101 8911   # only these numbers
 
 Output: saver/pictures/<number>.png, docs/pictures.png (contact sheet),
-docs/trains/<n>.png (the 18 trains composed as the show composes them),
+docs/trains.png (the 18 trains composed as the show composes them, moving
+right and then moving left),
 setup/resources/titel.bmp and the two icon files. The output is committed,
 so the build never needs this program. Same input, same bytes: nothing here
 is random.
@@ -36,11 +37,8 @@ def picture_table():
         table[base + 2] = (lambda b: lambda: parts.pantograph(b, raised=False))(base)
     for n in branding.CATEGORIES:
         table[n] = (lambda k: lambda: branding.category_logo(k))(n)
-    try:
-        import catalogue  # vehicles, strips, plates and previews
-        table.update(catalogue.picture_table())
-    except ImportError:
-        pass
+    import catalogue  # vehicles, strips, plates and previews
+    table.update(catalogue.picture_table())
     return table
 
 
@@ -66,11 +64,8 @@ def main(argv):
         write_brand_files()
         import sheet
         sheet.write_contact_sheet(pictures, os.path.join(ROOT, "docs", "pictures.png"))
-        try:
-            import compose
-            compose.write_trains(os.path.join(ROOT, "docs", "trains"))
-        except ImportError:
-            pass
+        import compose
+        compose.write_trains(os.path.join(ROOT, "docs", "trains.png"))
     print("picgen: %d pictures" % len(pictures))
 
 

@@ -8,15 +8,26 @@ lower edges and undersides are in shadow.
 import math
 
 from pixels import Pic
-from palettes import (LIVERIES, BLACK, SHADOW, DARK, GREY, LIGHT, SILVER, GLASS, GLASS_HI,
+from palettes import (LIVERIES, vehicle_palette, BLACK, SHADOW, DARK, GREY, LIGHT, SILVER, GLASS, GLASS_HI,
                       L0, L1, L2, L3, ACC, ACC2, ACC3, WHITE)
 from parts import RAIL, COUPLER, GANGWAY_W
 
 CANVAS_H = 124
 
 
-def canvas(w, livery):
-    return Pic(w, CANVAS_H, LIVERIES[livery])
+def canvas(w, main, second):
+    """A vehicle canvas whose body colour ramp is `main` (L0..L3) and whose
+    second colour ramp is `second` (ACC light, ACC2 mid, ACC3 dark)."""
+    return Pic(w, CANVAS_H, vehicle_palette(main, second))
+
+
+MAIN = (L3, L2, L1, L0)        # body ramps for body(): light, main, dark, shadow
+SECOND = (ACC, ACC, ACC2, ACC3)
+
+
+def wheel_centre_y(d):
+    """Centre row of a wheel of diameter d standing on the rail row."""
+    return RAIL + 0.5 - d / 2.0
 
 
 def finish(p, h):
@@ -28,10 +39,10 @@ def finish(p, h):
 
 # --- bodies ------------------------------------------------------------------
 
-def body(p, x0, x1, top, bottom, round_top=2, main=L2, ramp=(L3, L2, L1, L0)):
+def body(p, x0, x1, top, bottom, round_top=2, ramp=(L3, L2, L1, L0)):
     """Side wall from column x0 to x1 (inclusive), rows top..bottom, shaded:
     a lit top edge, the main colour, darker lower rows."""
-    hi, mid, lo, sh = ramp
+    hi, main, lo, sh = ramp
     for y in range(top, bottom + 1):
         inset = 0
         if y - top < round_top:
@@ -129,7 +140,7 @@ def ladder(p, x, y0, y1):
 def disc_wheel(p, cx, d):
     """A wheel as seen under a bogie frame, standing on the rail."""
     r = d / 2.0
-    cy = RAIL + 1 - r
+    cy = wheel_centre_y(d)
     p.disc(cx, cy, r, SHADOW)
     p.disc(cx, cy, r - 1, DARK)
     p.ring(cx, cy, r - 2.2, r - 3.2, GREY)
@@ -141,7 +152,7 @@ def spoked_wheel(p, cx, d, angle, spokes=None, rim=GREY, face=ACC, crank=0.0, co
     """Spoked wheel of a steam locomotive or an old vehicle; `angle` turns
     it clockwise (degrees). Returns the crank pin position for the rods."""
     r = d / 2.0
-    cy = RAIL + 1 - r
+    cy = wheel_centre_y(d)
     spokes = spokes or max(6, int(d * 0.6))
     p.disc(cx, cy, r, SHADOW)                 # tyre
     p.ring(cx, cy, r - 0.6, r - 1.8, rim)      # tyre face, lit
@@ -177,7 +188,7 @@ def coupling_rod(p, pins, lit=SILVER, dark=GREY):
 def bogie_frame(p, cx, wb, d, style="loco"):
     """Bogie side frame over two wheels wb apart (axle distance) of
     diameter d; the wheels are drawn first by the caller."""
-    cy = RAIL + 1 - d / 2.0
+    cy = wheel_centre_y(d)
     half = wb // 2 + d // 2 + 3
     top = int(cy - 5) if style != "coach" else int(cy - 4)
     x0, x1 = int(cx - half), int(cx + half)
