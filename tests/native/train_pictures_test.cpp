@@ -134,8 +134,7 @@ TEST(TrainPicturesTest, PantographAndGangwayPicturesOfEveryTrainExist) {
   EXPECT_EQ(bases, (std::set<int32_t>{8910, 10100, 10140, 10180, 10940, 30020}));
 }
 
-// Disabled until the vehicle pictures are in saver/pictures; enable it then.
-TEST(TrainPicturesTest, DISABLED_EveryTrainNamesPicturesOfTheSet) {
+TEST(TrainPicturesTest, EveryTrainNamesPicturesOfTheSet) {
   PictureSizes pictures;
   std::set<int32_t> vehiclePictures;
   Randomize(31337);
