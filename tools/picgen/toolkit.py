@@ -93,17 +93,21 @@ def window(p, x, y, w, h, radius=1, frame=L0, sill=L3):
         p.put(x + 3 + k, y + h - 3 - k - h // 4, GLASS_HI)
 
 
-def door(p, x, y, w, h, win_h=None, handle=True):
+def door(p, x, y, w, h, win_h=None, handle=True, single=False):
     """Door: outline in the shadow colour, a window in its upper half and
-    grab handles beside it."""
+    grab handles beside it; a double (folding) door unless single."""
     p.vline(x, y, y + h - 1, L0)
     p.vline(x + w - 1, y, y + h - 1, L0)
     p.hline(x, x + w - 1, y, L0)
-    p.vline(x + w // 2, y + 1, y + h - 1, L1)
     win_h = win_h or max(6, h * 2 // 5)
-    half = (w - 3) // 2
-    window(p, x + 2, y + 4, half - 1, win_h, radius=0)
-    window(p, x + w // 2 + 2, y + 4, half - 1, win_h, radius=0)
+    if single:
+        window(p, x + 2, y + 3, w - 4, win_h, radius=1)
+        p.hline(x + w - 4, x + w - 3, y + win_h + 8, SILVER)   # the handle
+    else:
+        p.vline(x + w // 2, y + 1, y + h - 1, L1)
+        half = (w - 3) // 2
+        window(p, x + 2, y + 4, half - 1, win_h, radius=0)
+        window(p, x + w // 2 + 2, y + 4, half - 1, win_h, radius=0)
     if handle:
         p.vline(x - 2, y + 6, y + h - 6, SILVER)
         p.vline(x + w + 1, y + 6, y + h - 6, SILVER)

@@ -65,7 +65,7 @@ def bobo_loco(w, h, main, second, style, text="SAB", text_colour=ACC):
     for side, xe in ((-1, x0), (1, x1)):
         cab_end(p, xe, side, eave, bottom, wt)
         dx = xe + 26 if side < 0 else xe - 26 - 12
-        tk.door(p, dx, wt - 1, 12, bottom - wt - 6, win_h=13, handle=False)
+        tk.door(p, dx, wt - 1, 12, bottom - wt - 6, win_h=13, handle=False, single=True)
         tk.handrail(p, dx - 2, wt + 18, bottom - 6)
         tk.handrail(p, dx + 13, wt + 18, bottom - 6)
         tk.buffer_beam = None
@@ -78,7 +78,6 @@ def bobo_loco(w, h, main, second, style, text="SAB", text_colour=ACC):
         for k in range(n):
             wx = int(mx0 + k * step + 3)
             tk.window(p, wx, wt, int(step) - 7, 20, radius=2)
-        tk.louvres(p, mx0 + 4, bottom - 16, mx1 - mx0 - 8, 8)
     elif style == "angular":
         n = 3
         step = (mx1 - mx0) / n
@@ -113,6 +112,15 @@ def bobo_loco(w, h, main, second, style, text="SAB", text_colour=ACC):
 
 
 # --- rod-driven locomotives -----------------------------------------------------
+
+def outside_frame(p, x0, x1, top, h):
+    """Outside frame of a rod locomotive: plates lit on top, rivet rows."""
+    p.rect(x0, top, x1 - x0 + 1, h, DARK)
+    p.hline(x0, x1, top, GREY)
+    p.hline(x0, x1, top + h - 1, SHADOW)
+    for x in range(x0 + 3, x1 - 2, 6):
+        p.put(x, top + 2, GREY)
+
 
 def rods(p, pins, lit=SILVER, dark=GREY):
     tk.coupling_rod(p, pins, lit, dark)
@@ -155,7 +163,7 @@ def hge34(phase=0.0, carry=0.0):
     for side, xe in ((-1, x0), (1, x1)):
         cab_end(p, xe, side, eave, bottom, wt)
         dx = xe + 24 if side < 0 else xe - 24 - 11
-        tk.door(p, dx, wt - 1, 11, bottom - wt - 4, win_h=12, handle=False)
+        tk.door(p, dx, wt - 1, 11, bottom - wt - 4, win_h=12, handle=False, single=True)
         tk.handrail(p, dx - 2, wt + 16, bottom - 4)
         tk.handrail(p, dx + 12, wt + 16, bottom - 4)
         tk.coupler(p, 0 if side < 0 else w - 1, side)
@@ -168,17 +176,16 @@ def hge34(phase=0.0, carry=0.0):
     tk.roof_box(p, w // 2 - 12, T, 24, 4)
     # outside frame with the rack gear box between the axles
     fr = 95
-    p.rect(x0 + 2, fr, x1 - x0 - 3, 6, SHADOW)
-    p.hline(x0 + 2, x1 - 2, fr, DARK)
+    outside_frame(p, x0 + 2, x1 - 2, fr, 7)
     buffer_beam(p, x0, -1, fr, 110, L0)
     buffer_beam(p, x1, 1, fr, 110, L0)
     p.rect(196, 104, 22, 12, SHADOW)          # rack drive housing
     p.hline(196, 217, 104, DARK)
     p.rect(200, 116, 14, 3, DARK)
     # running gear: the strip 10169 covers x 40..189, the carrying wheel x 225..238
-    pins = [rod_wheel(p, cx, 22, phase, 7, ACC3) for cx in (65, 115, 165)]
+    pins = [rod_wheel(p, cx, 22, phase, 7, GREY) for cx in (65, 115, 165)]
     rods(p, pins)
-    tk.spoked_wheel(p, 231, 13, carry, spokes=8, face=ACC3, counterweight=False)
+    tk.spoked_wheel(p, 231, 13, carry, spokes=8, face=GREY, counterweight=False)
     p.rect(226, 104, 11, 4, SHADOW)
     return p
 
@@ -194,8 +201,8 @@ def crocodile(phase=0.0):
     for hx0, hx1 in ((6, 120), (259, 373)):
         tk.roof(p, hx0 + 2, hx1 - 2, ht - 3, ht, ends=3, c_top=L3, c_mid=L2, c_low=L1)
         tk.body(p, hx0, hx1, ht + 1, 100, round_top=0)
-        for k in range(4):
-            lx = hx0 + 10 + k * 26 if hx0 < 100 else hx0 + 8 + k * 26
+        for k in range(3):
+            lx = hx0 + 12 + k * 26 if hx0 < 100 else hx1 - 12 - 18 - k * 26
             tk.louvres(p, lx, ht + 5, 18, 12)
         p.rect(hx0 + 2, 101, hx1 - hx0 - 3, 4, SHADOW)
         p.hline(hx0 + 2, hx1 - 2, 101, DARK)
@@ -208,7 +215,7 @@ def crocodile(phase=0.0):
     for side, xe in ((-1, cx0), (1, cx1)):
         cab_end(p, xe, side, eave, 100, wt, lamps=False)
         dx = xe + 24 if side < 0 else xe - 24 - 12
-        tk.door(p, dx, wt - 1, 12, 100 - wt - 4, win_h=12, handle=False)
+        tk.door(p, dx, wt - 1, 12, 100 - wt - 4, win_h=12, handle=False, single=True)
         tk.handrail(p, dx - 2, wt + 14, 96)
         tk.handrail(p, dx + 13, wt + 14, 96)
     for k in range(3):
@@ -225,11 +232,11 @@ def crocodile(phase=0.0):
         tk.coupler(p, 0 if side < 0 else w - 1, side)
     # running gear: 18 px wheels, 16 px jackshaft discs, rods through all pins
     cy = tk.wheel_centre_y(18)
-    left = [rod_wheel(p, x, 18, phase, 6, ACC3) for x in (28, 54, 80)]
+    left = [rod_wheel(p, x, 18, phase, 6, GREY) for x in (28, 54, 80)]
     left.append(jackshaft(p, 114, cy, 16, phase, 6))
     rods(p, left)
     right = [jackshaft(p, 265, cy, 16, phase, 6)]
-    right += [rod_wheel(p, x, 18, phase, 6, ACC3) for x in (299, 325, 351)]
+    right += [rod_wheel(p, x, 18, phase, 6, GREY) for x in (299, 325, 351)]
     rods(p, right)
     return p
 
@@ -250,7 +257,7 @@ def ge24(phase=0.0):
     # the cab: two windows, a door, the front lamps
     cab_end(p, x1, 1, eave, bottom, wt)
     tk.window(p, 210, wt, 18, 15, radius=1)
-    tk.door(p, 232, wt - 1, 12, bottom - wt - 3, win_h=13, handle=False)
+    tk.door(p, 232, wt - 1, 12, bottom - wt - 3, win_h=13, handle=False, single=True)
     tk.handrail(p, 230, wt + 16, bottom - 2)
     tk.handrail(p, 245, wt + 16, bottom - 2)
     p.vline(200, eave + 1, bottom, L0)                  # cab wall
@@ -259,24 +266,23 @@ def ge24(phase=0.0):
         wx = 30 + k * 34
         tk.window(p, wx + 4, wt, 18, 9, radius=1)
         tk.louvres(p, wx, wt + 14, 26, 20)
-    tk.door(p, 12, wt - 1, 11, bottom - wt - 3, win_h=11, handle=False)
+    tk.door(p, 12, wt - 1, 11, bottom - wt - 3, win_h=11, handle=False, single=True)
     tk.lamp(p, x0 + 1, bottom - 12)
     tk.lamp(p, x0 + 1, eave + 3)
     lettering(p, 120, bottom - 11, "SAB", 8)
     p.hline(40, 240, T + 1, LIGHT)
     tk.roof_box(p, 120, T, 30, 4)
     # frame, carrying wheels (static), driving wheels with jackshaft and rods
-    p.rect(x0 + 2, 93, x1 - x0 - 3, 6, SHADOW)
-    p.hline(x0 + 2, x1 - 2, 93, DARK)
+    outside_frame(p, x0 + 2, x1 - 2, 93, 6)
     buffer_beam(p, x0, -1, 93, 110)
     buffer_beam(p, x1, 1, 93, 110)
     tk.coupler(p, 0, -1)
     tk.coupler(p, w - 1, 1)
     for cx in (32, 247):
-        tk.spoked_wheel(p, cx, 16, 10, spokes=8, face=ACC3, counterweight=False)
+        tk.spoked_wheel(p, cx, 16, 10, spokes=8, face=GREY, counterweight=False)
         p.rect(cx - 4, 104, 9, 4, GREY)
         p.hline(cx - 4, cx + 4, 104, SILVER)
-    pins = [rod_wheel(p, cx, 26, phase, 8, ACC3) for cx in (95, 145)]
+    pins = [rod_wheel(p, cx, 26, phase, 8, GREY) for cx in (95, 145)]
     pins.append(jackshaft(p, 190, tk.wheel_centre_y(26), 18, phase, 8))
     rods(p, pins)
     return p
@@ -308,7 +314,7 @@ def motor_coach(w, h, main, second, kind, gangway_left=False, phase=0.0):
     for side, xe in cab_ends:
         cab_end(p, xe, side, eave, bottom, wt)
         dx = xe + 25 if side < 0 else xe - 25 - 12
-        tk.door(p, dx, wt - 2, 12, bottom - wt - 2, win_h=14, handle=False)
+        tk.door(p, dx, wt - 2, 12, bottom - wt - 2, win_h=14, handle=False, single=True)
         tk.handrail(p, dx - 2, wt + 20, bottom - 2)
         tk.handrail(p, dx + 13, wt + 20, bottom - 2)
         tk.coupler(p, 0 if side < 0 else w - 1, side)
@@ -749,15 +755,21 @@ def tank_steam_loco(carry=0.0):
         t = (y - by0) / float(by1 - by0)
         c = L3 if t < 0.12 else (L2 if t < 0.55 else (L1 if t < 0.9 else L0))
         p.hline(100, 226, y, c)
-    p.rect(196, by0 - 2, 32, by1 - by0 + 3, L1)                         # smokebox
-    p.hline(196, 227, by0 - 2, L2)
-    p.vline(228, by0, by1, L0)
-    for x in (130, 160):
-        p.vline(x, by0 + 1, by1 - 1, BRASS)                             # boiler bands
-    p.rect(200, T, 15, by0 - T - 1, L1)                                  # chimney x 200..214
-    p.rect(198, T, 19, 3, L2)
-    p.hline(198, 216, T, L3)
-    p.vline(200, T + 3, by0 - 3, L2)
+    # smokebox: darker than the boiler, a lit upper edge, its door at the front
+    for y in range(by0 - 2, by1 + 1):
+        t = (y - by0 + 2) / float(by1 - by0 + 2)
+        p.hline(196, 226, y, L2 if t < 0.1 else (L1 if t < 0.7 else L0))
+    p.vline(196, by0 - 2, by1, L0)
+    p.vline(227, by0, by1 - 1, L2)                                      # door ring
+    p.vline(228, by0 + 2, by1 - 3, L1)
+    p.put(228, (by0 + by1) // 2, BRASS)
+    p.hline(104, 194, by0 + 4, BRASS)                                    # boiler handrail
+    # chimney x 200..214 with its flared cap, lit on the left
+    p.rect(201, T + 3, 13, by0 - T - 5, L1)
+    p.vline(202, T + 3, by0 - 3, L3)
+    p.vline(213, T + 3, by0 - 3, L0)
+    p.rect(200, T, 15, 3, L2)
+    p.hline(200, 214, T, L3)
     p.rect(148, by0 - 12, 18, 12, L1)                                    # steam dome with brass cap
     p.rect(150, by0 - 14, 14, 3, BRASS)
     p.hline(150, 163, by0 - 14, WHITE)
@@ -790,9 +802,11 @@ def tank_steam_loco(carry=0.0):
         tk.buffers(p, 0 if side < 0 else w - 1, side)
         tk.lamp(p, xe + (1 if side < 0 else -3), run - 6)
     # cylinder with valve chest ahead of the driving wheels
-    p.rect(182, 98, 24, 14, L1)
+    p.rect(182, 98, 24, 14, L2)
     p.hline(182, 205, 98, L3)
-    p.rect(178, 100, 4, 10, L2)
+    p.hline(182, 205, 111, L0)
+    p.vline(182, 99, 110, L3)
+    p.rect(178, 100, 4, 10, L1)
     # driving wheels 20 px, coupled; connecting rod from the crosshead
     pins = [rod_wheel(p, cx, 22, 60.0, 6, RED_L) for cx in (70, 110, 150)]
     rods(p, pins)
@@ -820,6 +834,24 @@ def linara_nose(p, x_end, side, top, bottom, colour_ramp=SECOND):
             p.hline(x_end - inset + 1, x_end, y, 0)
 
 
+def windscreen(p, x_end, side, top, nose_bottom, glass_bottom, width=24):
+    """The wrap-round windscreen following the nose curve: dark glass with
+    a lit rim along the nose and one reflection streak."""
+    for y in range(top + 3, glass_bottom):
+        t = (y - top) / float(nose_bottom - top)
+        inset = int(round(26 * (1 - math.sqrt(min(1.0, t * 2.2))))) if t < 0.46 else 0
+        edge = x_end + inset if side < 0 else x_end - inset
+        for k in range(1, width - max(0, inset // 2)):
+            x = edge - side * k
+            p.put(x, y, GLASS)
+        p.put(edge, y, L0)
+        p.put(edge - side * (width - max(0, inset // 2)), y, L0)
+        streak = (y - top) // 2 + 6
+        p.put(edge - side * streak, y, GLASS_HI)
+        p.put(edge - side * (streak + 1), y, GLASS_HI)
+    p.hline(min(x_end, x_end - side * width), max(x_end, x_end - side * width), glass_bottom, L0)
+
+
 def linara_car(w, h, kind, cab_left=True, cab_right=True, gl=False, gr=False,
                doors=2, panorama=False, pantograph=False, engine=False, main=TEAL, second=PALE):
     """A Linara vehicle: pale body with a teal skirt and window band, round
@@ -832,7 +864,7 @@ def linara_car(w, h, kind, cab_left=True, cab_right=True, gl=False, gr=False,
     eave = top + 5
     bottom = 104 if kind != "tram" else 108
     # roof fairing and body
-    tk.roof(p, x0 + 2, x1 - 2, top, eave, ends=5, c_top=WHITE, c_mid=ACC, c_low=ACC2)
+    tk.roof(p, x0 + 2, x1 - 2, top, eave, ends=5, c_top=WHITE, c_mid=ACC, c_low=ACC3)
     tk.body(p, x0, x1, eave + 1, bottom, round_top=0, ramp=(WHITE, ACC, ACC3, ACC3))
     # teal skirt and a teal window band with a thin orange line
     skirt = bottom - 16
@@ -849,12 +881,7 @@ def linara_car(w, h, kind, cab_left=True, cab_right=True, gl=False, gr=False,
         if not has:
             continue
         linara_nose(p, xe, side, top, skirt)
-        # windscreen sweeping round the nose
-        for y in range(top + 6, wt + wh):
-            t = (y - top) / float(skirt - top)
-            inset = int(round(26 * (1 - math.sqrt(min(1.0, t * 2.2))))) if t < 0.46 else 0
-            xa = xe + inset + 1 if side < 0 else xe - inset - 16
-            p.hline(xa, xa + 14, y, GLASS if (y + xa) % 9 else GLASS_HI)
+        windscreen(p, xe, side, top, skirt, wt + wh)
         tk.lamp(p, xe + 2 if side < 0 else xe - 4, skirt + 4)
         (tk.coupler)(p, 0 if side < 0 else w - 1, side)
         p.rect(xe if side < 0 else xe - 6, bottom + 1, 7, 10, L0)
@@ -942,11 +969,7 @@ def linara_loco():
     tk.body(p, 4, w - 5, eave + 1, bottom, round_top=0)
     for side, xe in ((-1, 4), (1, w - 5)):
         linara_nose(p, xe, side, top, bottom - 14)
-        for y in range(top + 6, top + 28):
-            t = (y - top) / float(bottom - 14 - top)
-            inset = int(round(26 * (1 - math.sqrt(min(1.0, t * 2.2))))) if t < 0.46 else 0
-            xa = xe + inset + 1 if side < 0 else xe - inset - 16
-            p.hline(xa, xa + 14, y, GLASS if (y + xa) % 9 else GLASS_HI)
+        windscreen(p, xe, side, top, bottom - 14, top + 28)
         tk.lamp(p, xe + 2 if side < 0 else xe - 4, bottom - 10)
         tk.coupler(p, 0 if side < 0 else w - 1, side)
         p.rect(xe if side < 0 else xe - 6, bottom + 1, 7, 10, L0)
