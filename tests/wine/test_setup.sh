@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# setup.exe under Wine: installs the saver into the system directory with the
+# uninstall entry (English and German), asks for another target when that
+# fails, writes and removes the read-me copy.
+. "$KV_SOURCE/tests/wine/lib.sh"
+
+SETUP=$BIN/setup.exe
+UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+README_1252=$KV_BUILD/setup-build/generated/readme-1252.txt
+scratch=$WINEPREFIX/drive_c/kvtest
+holder=""
+
+cleanup() {
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# One value of a registry key, or "<none>".
+reg_value() {
+  local v
+  v=$(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p")
+  echo "${v:-<none>}"
+}
+reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 && echo yes || echo no; }
+
+# The window's state as one line: progress, start, end button text, focus.
+state() { drv setup-state | grep -v '^title=' | tr '\n' ' ' | sed 's/ $//'; }
+
+# Waits until the progress bar shows $1 (up to 15 s).
+wait_progress() {
+  local i
+  for i in $(seq 1 150); do
+    drv setup-state | grep -qx "progress=$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_setup() {  # start_setup LANG
+  start_in_locale "$1" "$SETUP"
+  SETUP_PID=$PID
+  drv setup-wait 20 >/dev/null || echo "setup window did not appear"
+}
+
+# Waits up to 15 s for setup to end and checks that it ended with code 0.
+# (Here, not in a command substitution: only this shell can wait for it.)
+check_setup_ended() {
+  local i rc
+  for i in $(seq 1 150); do
+    kill -0 "$SETUP_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$SETUP_PID" 2>/dev/null; then
+    rc=running
+  else
+    wait "$SETUP_PID" && rc=0 || rc=$?
+  fi
+  check "$1" "$rc" 0
+}
+
+end_setup() {  # end_setup: presses the end button, the program must end
+  drv setup-press end >/dev/null
+  check_setup_ended "setup ends with its end button"
+}
+
+# --- A successful installation in each language ---
+install_run() {  # install_run LANG PRODUCT TITLE-START CANCEL CLOSE
+  local lang=$1 product=$2 titleStart=$3 cancel=$4 close=$5
+  local target="$SYSDIR/$product.scr" key="$UNINSTALL\\$product"
+  wine reg delete "$key" /f >/dev/null 2>&1 || true
+  # An older file in the way is replaced without a question.
+  echo "an older saver" >"$target"
+  start_setup "$lang"
+  check "$lang: title" "$(drv setup-text 100)" "$titleStart $product"
+  check "$lang: state before Start" "$(state)" "progress=0 start=enabled end=$cancel focus=start"
+  drv setup-press start >/dev/null
+  wait_progress 100 || echo "progress did not reach 100"
+  check "$lang: no question on the way" "$(drv setup-msgbox 0 | head -1)" "no message box"
+  check "$lang: state after Start" "$(state)" "progress=100 start=disabled end=$close focus=end"
+  cmp -s "$target" "$SAVER" && same=identical || same=different
+  check "$lang: $product.scr in the system directory is the built saver" "$same" identical
+  check "$lang: DisplayName" "$(reg_value "$key" DisplayName)" "$product"
+  check "$lang: UninstallString" "$(reg_value "$key" UninstallString)" "\"C:\\windows\\system32\\$product.scr\" /U"
+  check "$lang: DisplayIcon" "$(reg_value "$key" DisplayIcon)" "C:\\windows\\system32\\$product.scr"
+  check "$lang: a pressed disabled Start does nothing" "$(drv setup-press start)" "disabled"
+  end_setup
+  rm -f "$target"
+  wine reg delete "$key" /f >/dev/null 2>&1 || true
+}
+
+install_run en "Kestrano Vexa new 2001" "Setup for" Cancel Close
+install_run de "Kestrano Vexa neu 2001" "Setup für" Abbrechen "Schließen"
+
+# --- The system directory cannot be written: another target ---
+product="Kestrano Vexa new 2001"
+key="$UNINSTALL\\$product"
+question="The screensaver couldn't be saved in the system directory. Do you want to choose another target?"
+notice="The screensaver couldn't be installed!"
+# A folder where the file should go: nothing can be written there, not even
+# by root.
+rm -rf "$SYSDIR/$product.scr"
+mkdir "$SYSDIR/$product.scr"
+mkdir -p "$scratch"
+# A second target that is in use by another program.
+wine "$DRIVER" setup-hold-file 'C:\kvtest\in use.scr' 120 >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 1 50); do [ -e "$scratch/in use.scr" ] && break; sleep 0.1; done
+
+start_setup en
+drv setup-press start >/dev/null
+box=$(drv setup-msgbox 10)
+check "failed write: the question" "$(sed -n 's/^text=//p' <<<"$box")" "$question"
+check "failed write: buttons Yes and No" "$(sed -n 's/^buttons=//p' <<<"$box")" "6,7"
+check "failed write: progress while asking" "$(drv setup-state | grep progress)" "progress=10"
+drv setup-answer yes >/dev/null
+check "save dialog preset" "$(drv setup-save-dialog 'C:\kvtest\in use.scr' | sed -n 's/^file=//p')" "$product.scr"
+box=$(drv setup-msgbox 10)
+check "a chosen target that fails asks again" "$(sed -n 's/^text=//p' <<<"$box")" "$question"
+drv setup-answer no >/dev/null
+box=$(drv setup-msgbox 10)
+check "No: the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notice"
+check "No: an OK button only" "$(sed -n 's/^buttons=//p' <<<"$box")" "1"
+drv setup-answer ok >/dev/null
+sleep 0.5
+check "No: Start stays enabled, progress 10" "$(state | sed 's/ focus=.*//')" "progress=10 start=enabled end=Cancel"
+check "No: no uninstall entry" "$(reg_key_exists "$key")" no
+check "No: the file in use is untouched" "$(stat -c %s "$scratch/in use.scr")" 0
+
+# Start again: a cancelled save dialog ends the attempt like No.
+drv setup-press start >/dev/null
+drv setup-answer yes >/dev/null
+drv setup-save-dialog -cancel >/dev/null
+box=$(drv setup-msgbox 10)
+check "cancelled dialog: the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notice"
+drv setup-answer ok >/dev/null
+sleep 0.5
+check "cancelled dialog: Start stays enabled" "$(state | sed 's/ focus=.*//')" "progress=10 start=enabled end=Cancel"
+
+# Start again: a target with blanks in its path that works.
+drv setup-press start >/dev/null
+drv setup-answer yes >/dev/null
+drv setup-save-dialog 'C:\kvtest\my saver.scr' >/dev/null
+wait_progress 100 || echo "progress did not reach 100"
+cmp -s "$scratch/my saver.scr" "$SAVER" && same=identical || same=different
+check "chosen target: the built saver" "$same" identical
+check "chosen target: UninstallString keeps the path one argument" \
+  "$(reg_value "$key" UninstallString)" '"C:\kvtest\my saver.scr" /U'
+check "chosen target: state" "$(state)" "progress=100 start=disabled end=Close focus=end"
+end_setup
+kill "$holder" 2>/dev/null; holder=""
+rmdir "$SYSDIR/$product.scr"
+wine reg delete "$key" /f >/dev/null 2>&1 || true
+
+# --- The read-me ---
+# The carried read-me is the repository's text in Windows-1252 with CR LF.
+check "read-me: every line ends in CR LF" "$(grep -c $'\r$' "$README_1252")" "$(wc -l <"$README_1252")"
+check "read-me: Windows-1252 of the repository text" \
+  "$(iconv -f WINDOWS-1252 -t UTF-8 "$README_1252" | tr -d '\r' | cmp -s - "$KV_SOURCE/setup/resources/readme.txt" && echo same)" same
+tempdir=$(winepath -u "$(drv setup-temp-dir)")
+for lang in en de; do
+  [ $lang = en ] && copy="$tempdir/Kestrano Vexa new 2001.txt" || copy="$tempdir/Kestrano Vexa neu 2001.txt"
+  rm -f "$copy"
+  start_setup $lang
+  for press in 1 2; do  # a second press writes the copy again
+    [ $press = 2 ] && echo "changed" >"$copy"
+    drv setup-press info >/dev/null
+    for _ in $(seq 1 50); do cmp -s "$copy" "$README_1252" && break; sleep 0.1; done
+    cmp -s "$copy" "$README_1252" && same=identical || same=different
+    check "$lang: Info writes the read-me copy (press $press)" "$same" identical
+  done
+  # The viewer the shell opened, if any, is not ours to keep.
+  sleep 1
+  drv setup-close-windows Notepad >/dev/null
+  if [ $lang = en ]; then
+    end_setup
+  else
+    # The window's close box goes the same way as the end button.
+    drv setup-close-windows KestranoSetupForm >/dev/null
+    check_setup_ended "de: setup ends when its window is closed"
+  fi
+  [ -e "$copy" ] && left=present || left=removed
+  check "$lang: closing removes the read-me copy" "$left" removed
+done
+
+finish
