@@ -14,7 +14,10 @@ ADVERT = ((240, 240, 236), (200, 204, 210), (140, 146, 156))
 
 
 def ge24_mirrored():
-    return v.ge24().mirrored()
+    """10490: the Ge 2/4 facing left; its lettering still reads left to right."""
+    p = v.ge24(letters=False).mirrored()
+    v.lettering(p, 279 - 120 - 14, 92 - 11, "SAB", 8)
+    return p
 
 
 # number -> (drawing routine, picture height)

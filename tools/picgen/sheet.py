@@ -23,21 +23,20 @@ def _label(text):
 
 
 def group_of(n):
-    if n <= 10:
+    """Logos, plates, previews, gangways and pantographs, vehicles, strips."""
+    import catalogue
+    import parts
+    if n <= 10 or n in (9101, 9102):
         return 0
-    if 51 <= n <= 56:
-        return 1
-    if n in (101, 102):
-        return 2
     if 9001 <= n <= 9038:
-        return 5
-    if n in (9101, 9102):
-        return 0
-    if n in (8911, 8912) or n // 10 in (1010, 1014, 1018, 1094, 3002):
+        return 1
+    if 51 <= n <= 56:
+        return 2
+    if n in (101, 102) or n - 1 in parts.PANTOGRAPHS or n - 2 in parts.PANTOGRAPHS:
         return 3
-    if n in (10169, 10188, 10189, 10475, 10476, 10477, 10478, 10479, 10499, 20278, 20279):
-        return 4
-    return 6
+    if n in catalogue.STRIPS:
+        return 5
+    return 4
 
 
 def write_contact_sheet(pictures, path, width=1400):

@@ -241,7 +241,7 @@ def crocodile(phase=0.0):
     return p
 
 
-def ge24(phase=0.0):
+def ge24(phase=0.0, letters=True):
     """Ge 2/4 10470 (1'B1'): cab at the right (its front), long machine room
     on the left, two coupled driving wheels and a jackshaft under the cab,
     small carrying wheels at both ends."""
@@ -269,7 +269,8 @@ def ge24(phase=0.0):
     tk.door(p, 12, wt - 1, 11, bottom - wt - 3, win_h=11, handle=False, single=True)
     tk.lamp(p, x0 + 1, bottom - 12)
     tk.lamp(p, x0 + 1, eave + 3)
-    lettering(p, 120, bottom - 11, "SAB", 8)
+    if letters:
+        lettering(p, 120, bottom - 11, "SAB", 8)
     p.hline(40, 240, T + 1, LIGHT)
     tk.roof_box(p, 120, T, 30, 4)
     # frame, carrying wheels (static), driving wheels with jackshaft and rods
@@ -355,7 +356,7 @@ def motor_coach(w, h, main, second, kind, gangway_left=False, phase=0.0):
         # bogies with small spoked wheels 43 apart (strips 20278 / 20279)
         for cx, ph in ((69.5, phase), (329.5, phase + 360.0 / 14)):
             for wx in (cx - 21.5, cx + 21.5):
-                tk.spoked_wheel(p, wx, 10, ph, spokes=7, face=GREY, rim=LIGHT, counterweight=False)
+                tk.spoked_wheel(p, wx, 10, ph, spokes=7, face=LIGHT, rim=GREY, counterweight=False)
             top = 108
             p.rect(int(cx) - 28, top, 57, 4, DARK)
             p.hline(int(cx) - 28, int(cx) + 28, top, GREY)
@@ -583,7 +584,7 @@ def open_wagon(w, h, main, load, german=False):
     p = tk.canvas(w, main, CREAM)
     T = 124 - h
     floor = 102
-    side_top = max(T, 78) if load == "timber" else T + 2
+    side_top = max(T, 78) if load == "timber" else T + 8
     planks(p, 6, w - 7, side_top, floor - 1)
     for x in range(6, w - 6, 36):                                     # stanchions
         p.rect(x, side_top - 1, 3, floor - side_top + 1, DARK)
@@ -602,9 +603,15 @@ def open_wagon(w, h, main, load, german=False):
                     p.put(x, y, ACC)
             p.hline(10, w - 11, y + 3, ACC3)
     elif load == "coal":
+        # a heap of coal showing above the sides, lumps lit from above
         for x in range(8, w - 8):
-            top = T + (3 if (x // 5) % 2 else 1)
-            p.vline(x, top, side_top - 1, SHADOW if (x * 7) % 5 else DARK)
+            t = (x - 8) / float(w - 17)
+            top = T + int(round(5 * (2 * t - 1) ** 2)) + (1 if (x * 7) % 3 == 0 else 0)
+            p.vline(x, top, side_top - 1, DARK)
+            p.put(x, top, GREY if (x * 5) % 7 < 4 else DARK)
+            if (x * 3) % 5 < 2:
+                p.put(x, top + 2 + (x % 3), SHADOW)
+                p.put(x, top + 3 + (x % 3), GREY)
     lettering(p, 14, floor - 12, "NKB" if german else "SAB", 7, ACC)
     wagon_base(p, w, floor, axles=(int(w * 0.25), int(w * 0.75)), german=german)
     return p
