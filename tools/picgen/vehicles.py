@@ -23,9 +23,13 @@ def lettering(p, x, y, text, size=7, colour=ACC):
 
 
 def cab_end(p, xe, side, top, bottom, window_top, front_w=16, lamps=True):
-    """Cab details at one end: the cab side window, lamps at the end."""
+    """Cab details at one end: the cab side window, the front windscreen
+    seen edge-on at the very end, lamps."""
     x = xe + 4 if side < 0 else xe - 4 - front_w
     tk.window(p, x, window_top, front_w, 15, radius=1)
+    ex = xe + 1 if side < 0 else xe - 1
+    p.vline(ex, window_top, window_top + 14, GLASS_HI)
+    p.vline(ex + (1 if side < 0 else -1), window_top, window_top + 14, GLASS)
     if lamps:
         lx = xe + 1 if side < 0 else xe - 3
         tk.lamp(p, lx, bottom - 12)
@@ -418,6 +422,29 @@ def articulated_railcar():
 
 # --- coaches -----------------------------------------------------------------------
 
+def door_step(p, x, y, w):
+    """Entrance step under a door: two treads on hangers."""
+    p.vline(x, y, y + 7, DARK)
+    p.vline(x + w - 1, y, y + 7, DARK)
+    p.hline(x, x + w - 1, y + 3, GREY)
+    p.hline(x, x + w - 1, y + 7, LIGHT)
+
+
+def brake_cylinder(p, x, y):
+    p.rect(x, y, 12, 6, DARK)
+    p.hline(x, x + 11, y, GREY)
+    p.hline(x + 12, x + 20, y + 3, GREY)      # piston rod to the brake lever
+
+
+def roof_vents(p, x0, x1, top):
+    """Torpedo vents along the roof, drawn into its upper rows."""
+    for x in range(x0, x1 - 8, 48):
+        p.rect(x, top + 1, 8, 2, GREY)
+        p.hline(x + 1, x + 6, top + 1, WHITE)
+        p.hline(x, x + 7, top + 3, DARK)
+
+
+
 def coach(w, h, main, second, gl, gr, style="sab", first=False, baggage=False, buffet=False,
           bikes=False, cab_left=False, pitch=None, platforms=(True, True), german=False):
     """A passenger coach. gl/gr: gangway at the left/right end (those nine
@@ -475,8 +502,9 @@ def coach(w, h, main, second, gl, gr, style="sab", first=False, baggage=False, b
     if style != "platform":
         d_left = left + 2
         d_right = right - 16
-        tk.door(p, d_left, wt - 3, 14, bottom - wt + 1, win_h=wh - 2)
-        tk.door(p, d_right, wt - 3, 14, bottom - wt + 1, win_h=wh - 2)
+        for dx in (d_left, d_right):
+            tk.door(p, dx, wt - 3, 14, bottom - wt + 1, win_h=wh - 2)
+            door_step(p, dx + 1, bottom + 2, 12)
         left, right = d_left + 20, d_right - 4
     if baggage:
         bw = 64
@@ -533,6 +561,8 @@ def coach(w, h, main, second, gl, gr, style="sab", first=False, baggage=False, b
         for cx in (int(w * 0.16), int(w * 0.84)):
             tk.bogie(p, cx, 30, 18, "coach")
     tk.equipment_box(p, w // 2 - 30, bottom + 5, 60, 7)
+    brake_cylinder(p, w // 2 + 40, bottom + 5)
+    roof_vents(p, x0 + 30, x1 - 30, T)
     if not gl and not cab_left:
         (tk.buffers if german else tk.coupler)(p, 0, -1)
         buffer_beam(p, x0, -1, bottom + 1, 110)
