@@ -255,6 +255,23 @@ TEST(PictureSet, EveryPictureKeepsTheFormatSizeAndBackgroundRules) {
   EXPECT_FALSE(all.empty());
 }
 
+// The saver's own loader must show every picture with exactly the file's
+// colours: its gamma correction is neutral for our gamma of 1/2.2.
+TEST(PictureSet, TheSaversLoaderShowsEveryPictureWithItsOwnColours) {
+  for (const auto& [n, pic] : AllPictures()) {
+    const auto bitmap = CreatePicture(n);
+    ASSERT_EQ(bitmap->Width(), int(pic.width)) << n;
+    ASSERT_EQ(bitmap->Height(), int(pic.height)) << n;
+    int wrong = 0;
+    for (uint32_t y = 0; y < pic.height; ++y)
+      for (uint32_t x = 0; x < pic.width; ++x) {
+        const Rgb3& c = pic.At(x, y);
+        wrong += bitmap->Pixel(int(x), int(y)) != Rgb(c.r, c.g, c.b);
+      }
+    EXPECT_EQ(wrong, 0) << "picture " << n;
+  }
+}
+
 TEST(PictureSet, HoldsEveryFixedPictureWithMatchingPairs) {
   const auto all = AllPictures();
   for (int n : FixedNumbers()) EXPECT_TRUE(all.count(n)) << "picture " << n << " missing";
