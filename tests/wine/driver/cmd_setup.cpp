@@ -255,6 +255,92 @@ int HoldFile(const Args& args) {
   return 0;
 }
 
+// The full path of the program that owns `hwnd`.
+std::wstring ProgramOf(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD size = static_cast<DWORD>(std::size(path));
+  std::wstring result = QueryFullProcessImageNameW(process, 0, path, &size) ? path : L"";
+  CloseHandle(process);
+  return result;
+}
+
+// setup-window-of PATH [seconds] [-close]: waits for a visible top-level
+// window of the program file PATH; prints "window" or "no window". With
+// -close the window is then asked to close.
+int WindowOf(const Args& args) {
+  if (args.empty()) return 2;
+  static std::wstring program;
+  program = args[0];
+  HWND found = WaitFor(
+      [] {
+        HWND result = nullptr;
+        EnumWindows(
+            [](HWND hwnd, LPARAM lp) -> BOOL {
+              if (!IsWindowVisible(hwnd) || _wcsicmp(ProgramOf(hwnd).c_str(), program.c_str()) != 0) return TRUE;
+              *reinterpret_cast<HWND*>(lp) = hwnd;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&result));
+        return result;
+      },
+      Seconds(args, 1, 10));
+  PrintLine(found ? L"window" : L"no window");
+  if (found && args.size() > 2 && args[2] == L"-close") PostMessageW(found, WM_CLOSE, 0, 0);
+  return found ? 0 : 1;
+}
+
+// setup-run COMMAND-LINE: starts a command line as it stands, the way the
+// list of installed programs starts an uninstall string.
+int RunCommandLine(const Args& args) {
+  if (args.size() != 1) return 2;
+  std::wstring line = args[0];
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    PrintLine(L"cannot start");
+    return 1;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 0;
+}
+
+// setup-dialog-answer CAPTION yes|no|ok [seconds]: waits for a visible
+// message box with that caption (any owner), prints its text, presses the
+// button.
+int DialogAnswer(const Args& args) {
+  if (args.size() < 2) return 2;
+  int id = args[1] == L"yes" ? IDYES : args[1] == L"no" ? IDNO : args[1] == L"ok" ? IDOK : 0;
+  if (!id) return 2;
+  static std::wstring caption;
+  caption = args[0];
+  HWND box = WaitFor([] {
+    HWND hwnd = FindWindowW(L"#32770", caption.c_str());
+    return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
+  }, Seconds(args, 2, 10));
+  if (!box) {
+    PrintLine(L"no message box");
+    return 1;
+  }
+  std::wstring text;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
+  }
+  PrintLine(L"text=" + text);
+  HWND button = GetDlgItem(box, id);
+  if (!button) return 1;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return 0;
+}
+
+KV_DRIVER_COMMAND(L"setup-window-of", L"PATH [seconds] [-close]", WindowOf);
+KV_DRIVER_COMMAND(L"setup-run", L"COMMAND-LINE", RunCommandLine);
+KV_DRIVER_COMMAND(L"setup-dialog-answer", L"CAPTION yes|no|ok [seconds]", DialogAnswer);
 KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS", HoldFile);
 KV_DRIVER_COMMAND(L"setup-wait", L"[seconds]", SetupWait);
 KV_DRIVER_COMMAND(L"setup-state", L"", SetupState);
