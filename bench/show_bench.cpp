@@ -36,16 +36,16 @@ void BM_BandMemmove(benchmark::State& state) {
 }
 BENCHMARK(BM_BandMemmove);
 
-// One TrainRun tick of a real train (train 1, the longest category-1 train
-// with running gear, rods and pantographs) on a 1920 x 1080 screen.
+// One TrainRun tick of a real train on a 1920 x 1080 screen: train 12, the
+// steam train, whose rods, carrying wheel and smoke are redrawn as they fall due.
 void BM_TrainTick(benchmark::State& state) {
   kv::Randomize(1);
   kv::Bitmap screen(kScreenWidth, kScreenHeight);
   kv::MemoryCanvas canvas(screen);
   std::unique_ptr<kv::TTrain> train;
   const auto newTrain = [&] {
-    PrepareTrain(1);
-    train = std::make_unique<kv::TTrain>(canvas, 1, true, kRow, true);
+    PrepareTrain(12);
+    train = std::make_unique<kv::TTrain>(canvas, 2, true, kRow, true);
   };
   try {
     newTrain();
