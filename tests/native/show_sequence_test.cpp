@@ -237,6 +237,38 @@ TEST_F(ShowTest, PlateNumbers) {
   for (const Case& c : cases) EXPECT_EQ(PlatePictureNumber(c.description, c.width), c.plate) << '"' << c.description << "\" " << c.width;
 }
 
+// Real trains in the fixed order: train 1 and then train 2, each with its
+// description plate, the larger one above 800 pixels.
+TEST_F(ShowTest, ThePlateOfTrainNIs9000PlusNOr9020PlusNAbove800Pixels) {
+  for (int width : {800, 801}) {
+    SCOPED_TRACE(width);
+    CategoryTrainCounter() = 0;  // the composition's own counter outlives a show
+    Bitmap screen(width, 600);
+    MemoryCanvas canvas(screen);
+    SaverSettings s;
+    s.PauseDarkness = 0;
+    ShowSequence show(canvas, s);
+    show.Start();
+    for (int train = 1; train <= 2; ++train) {
+      TicksWhile(show, ShowMode::Darkness);
+      TicksWhile(show, ShowMode::TracksIn);
+      ASSERT_NE(show.Tick(), 0u) << show.FailureText();
+      ASSERT_EQ(show.Mode(), ShowMode::TrainRun);
+      const int plate = 9000 + train + (width > 800 ? 20 : 0);
+      EXPECT_EQ(show.PlateNumber(), plate);
+      EXPECT_TRUE(SameAsPicture(screen, show.PlateRect(), plate));
+      EXPECT_TRUE(SameAsPicture(screen, show.CornerLogoRect(), 9102));
+      // Logo and plate sit on opposite sides of the same half.
+      EXPECT_EQ(show.PlateRect().top == 10, show.CornerLogoRect().top == 10);
+      EXPECT_NE(show.PlateRect().left == 10, show.CornerLogoRect().left == 10);
+      const Rect plateRect = show.PlateRect();
+      ASSERT_GT(TicksWhile(show, ShowMode::TrainRun), 0) << show.FailureText();
+      EXPECT_EQ(CountColour(screen, plateRect, kBlack), plateRect.Width() * plateRect.Height());
+      ASSERT_GT(TicksWhile(show, ShowMode::TracksOut), 0) << show.FailureText();
+    }
+  }
+}
+
 TEST_F(ShowTest, TheOverheadWireRuns123RowsAboveForCategoryOneOnly) {
   for (bool categoryOne : {true, false}) {
     SCOPED_TRACE(categoryOne ? "category 1" : "category 3");
