@@ -66,7 +66,9 @@ class ShowSequence {
   // (>= 1 ms), or 0 when the show has stopped, either because Stop was
   // called or because the tick failed; the window then closes.
   uint32_t Tick();
-  // Redraws what the actions can redraw: the track line and the logo.
+  // Redraws what the actions can redraw: the track line and the logo. A
+  // failure here stops the show as a failing tick does (Mode() is then
+  // Stopped and the window should close).
   void Paint();
   // The window disappears: the track action is released.
   void Hide();
