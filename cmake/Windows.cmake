@@ -16,7 +16,7 @@ add_executable(saver WIN32 ${KV_SAVER_WIN_SOURCES} ${KV_COMMON_WIN_SOURCES} ${KV
 set_target_properties(saver PROPERTIES OUTPUT_NAME "Kestrano Vexa" SUFFIX ".scr")
 target_include_directories(saver PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/saver/win32)
 target_link_options(saver PRIVATE ${KV_STATIC_LINK} -municode)
-target_link_libraries(saver PRIVATE kv_core winmm comctl32 shlwapi version)
+target_link_libraries(saver PRIVATE kv_core winmm comctl32 shlwapi shell32 advapi32 version)
 
 # The setup program and anything else that has its own CMake file.
 if(EXISTS ${CMAKE_SOURCE_DIR}/setup/CMakeLists.txt)

@@ -1,12 +1,98 @@
-// Entry of the screen-saver program: parse the command line, load the
-// settings, dispatch on the run mode.
+// Entry of the screen-saver program: parse the command line, seed the random
+// generator, load the settings, then run the one action the run mode asks
+// for. The program always ends with exit code 0.
 #include <windows.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <string>
+#include <vector>
 
 #include "saver/config/Settings.h"
+#include "saver/config/win32/RegistrySettings.h"
 #include "saver/run/CommandLine.h"
 #include "saver/run/Random.h"
+#include "saver/win32/Application.h"
+#include "saver/win32/RunModes.h"
+
+namespace {
+
+class Win32Foreground : public kv::ForegroundWindowSource {
+ public:
+  uint64_t CurrentForegroundWindow() override { return reinterpret_cast<uintptr_t>(GetForegroundWindow()); }
+};
+
+std::string Utf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(n - 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// The arguments without the program name.
+std::vector<std::string> CommandLineArguments() {
+  std::vector<std::string> args;
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv) return args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+// What the run mode does not catch itself (a registry write refused, say)
+// is reported to the user here, the way any failure that reaches the top
+// of the program is.
+void ReportFailure(const char* what) {
+  std::string text = what;
+  std::wstring wide(text.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? n - 1 : 0);
+  MessageBoxW(nullptr, wide.c_str(), kv::ApplicationTitle().empty() ? L"Kestrano Vexa" : kv::ApplicationTitle().c_str(),
+              MB_OK | MB_ICONERROR);
+}
+
+void Run() {
+  Win32Foreground foreground;
+  const kv::StartupArgs startup = kv::ParseCommandLine(CommandLineArguments(), foreground);
+  kv::SetStartupArguments(startup);
+  kv::RandomizeFromClock();
+  kv::LoadSaverSettings();
+  kv::SetApplicationName(L"SCREENSAVER");
+
+  switch (startup.Mode) {
+    case kv::RunMode::ConfigPlain:
+    case kv::RunMode::Config:
+      kv::RunConfigDialog(startup.StartForegroundWindow);
+      break;
+    case kv::RunMode::Saver:
+      kv::SetApplicationTitle(L"Kestrano");
+      kv::RunSaver(startup.StartForegroundWindow);
+      if (startup.StartForegroundWindow != 0)
+        SetForegroundWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(startup.StartForegroundWindow)));
+      break;
+    case kv::RunMode::NoAction:
+      break;
+    case kv::RunMode::Preview:
+      if (startup.ParentHandle != 0) kv::RunPreview(startup.ParentHandle);
+      break;
+    case kv::RunMode::ChangePassword:
+      if (startup.ParentHandle != 0) kv::RunChangePassword(startup.ParentHandle);
+      break;
+    case kv::RunMode::Uninstall:
+      kv::RunUninstall();
+      break;
+  }
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  kv::RandomizeFromClock();
+  try {
+    Run();
+  } catch (const std::exception& e) {
+    ReportFailure(e.what());
+  }
   return 0;
 }

@@ -11,8 +11,22 @@ DRIVER=$BIN/kvdriver.exe
 SYSDIR=$WINEPREFIX/drive_c/windows/system32
 FAILURES=0
 
-# Runs the test driver; its output is what the command answers.
-drv() { wine "$DRIVER" "$@" 2>/dev/null | tr -d '\r'; }
+# Runs the test driver; prints its answer and returns its exit code
+# (0 worked, 1 did not, 2 bad usage), so use it as `if drv ...` or
+# `out=$(drv ...) || ...` under set -e.
+#
+# Never pipe a wine program's stdout straight into another command: the
+# first program after an idle spell makes Wine start its desktop process,
+# which inherits that stdout and keeps the pipe open, so the reader waits
+# forever. The driver's answer goes through a file instead.
+drv() {
+  local out rc=0
+  out=$(mktemp "${TMPDIR:-/tmp}/kvdrv.XXXXXX")
+  wine "$DRIVER" "$@" >"$out" 2>/dev/null </dev/null || rc=$?
+  tr -d '\r' <"$out"
+  rm -f "$out"
+  return $rc
+}
 
 # Runs a program in the given locale (de or en), in the background; sets PID.
 start_in_locale() {
@@ -37,6 +51,26 @@ wait_exit() {
     sleep 0.1
   done
   echo running
+}
+
+# Starts the driver's host window (host-window W H [CAPTION] [options]) in
+# the background; sets HOST (its handle), HOST_PID and HOST_OUT (the file
+# with its output: the handle, then what --log-input reports). End it with
+# `drv post "$HOST" WM_CLOSE` or its --destroy-* options, then
+# `wait_exit "$HOST_PID" 10`.
+start_host() {
+  HOST_OUT=$(mktemp "${TMPDIR:-/tmp}/kvhost.XXXXXX")
+  wine "$DRIVER" host-window "$@" >"$HOST_OUT" 2>/dev/null </dev/null &
+  HOST_PID=$!
+  HOST=""
+  for _ in $(seq 1 100); do
+    if [ "$(wc -l <"$HOST_OUT")" -ge 1 ]; then
+      HOST=$(head -n 1 "$HOST_OUT" | tr -d '\r\n')
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$HOST" ] || { echo "host window did not start" >&2; return 1; }
 }
 
 check() {  # check "what" actual expected

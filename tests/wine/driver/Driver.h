@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,31 @@ struct Registrar {
 // Prints UTF-8 to stdout.
 void Print(const std::wstring& text);
 void PrintLine(const std::wstring& text);
-// Whole-number argument; exits with code 2 on bad input.
+// Whole-number argument, decimal or 0x-hexadecimal (never octal, so that
+// "010" is ten); exits with code 2 on bad input.
 long long Number(const std::wstring& text);
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
+
+// Reports bad usage on stderr and exits with code 2.
+[[noreturn]] void BadUsage(const std::wstring& what);
+
+// Window handles travel as decimal numbers (0x-hexadecimal accepted).
+HWND HandleArg(const std::wstring& text);
+std::wstring HandleText(HWND window);
+
+// "--name value" options and bare "--flag"s (named in flags) split off from
+// the positional arguments. An option that is not known exits with code 2.
+struct Options {
+  std::map<std::wstring, std::wstring> named;
+  std::vector<std::wstring> positional;
+
+  bool Has(const std::wstring& name) const { return named.count(name) != 0; }
+  std::wstring Get(const std::wstring& name, const std::wstring& fallback = L"") const;
+  long long Num(const std::wstring& name, long long fallback) const;
+};
+Options ParseOptions(const Args& args, std::initializer_list<const wchar_t*> valued,
+                     std::initializer_list<const wchar_t*> flags = {});
 
 }  // namespace kvdriver
 
