@@ -10,6 +10,7 @@
 
 #include "saver/config/Settings.h"
 #include "saver/config/win32/RegistrySettings.h"
+#include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/CommandLine.h"
 #include "saver/run/Random.h"
 #include "saver/win32/Application.h"
@@ -58,6 +59,8 @@ void Run() {
   const kv::StartupArgs startup = kv::ParseCommandLine(CommandLineArguments(), foreground);
   kv::SetStartupArguments(startup);
   kv::RandomizeFromClock();
+  // Picture loading asks whether the screen is a palette device.
+  kv::InstallPaletteDeviceProbe();
   kv::LoadSaverSettings();
   kv::SetApplicationName(L"SCREENSAVER");
 

@@ -12,7 +12,7 @@ stop() {
   if [ -f "$env_file" ]; then
     # shellcheck disable=SC1090
     . "$env_file"
-    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+    WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 </dev/null || true
   fi
   if [ -f "$state/xvfb.pid" ]; then
     kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
@@ -29,7 +29,7 @@ case $action in
     for n in $(seq 71 120); do
       if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
     done
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 </dev/null &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 1 50); do
       [ -e /tmp/.X11-unix/X${display#:} ] && break
@@ -40,12 +40,14 @@ case $action in
     export DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
     # No Mono or Gecko installer dialogs while booting the prefix.
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot -i >"$state/wineboot.log" 2>&1
-    wineserver -w
+    # Everything that may stay behind (wineserver, Wine's service processes)
+    # gets its output away from our stdout: CTest waits until every holder
+    # of the test's output pipe has gone.
+    wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
+    wineserver -w >/dev/null 2>&1 </dev/null
     # One persistent wineserver for the rest of the run: every program then
     # starts quickly.
-    # Its output must not go to our caller: CTest would wait for the pipe to close.
-    wineserver -p >"$state/wineserver.log" 2>&1
+    wineserver -p >"$state/wineserver.log" 2>&1 </dev/null
     cat >"$env_file" <<EOT
 export DISPLAY=$display
 export WINEPREFIX=$prefix
