@@ -20,12 +20,12 @@ std::optional<uint32_t> MemoryRegistry::ReadNumber(const std::string& key, const
 }
 
 void MemoryRegistry::WriteNumber(const std::string& key, const std::string& name, uint32_t value) {
-  if (refuseWrites) throw RegistryError("Failed to set data for '" + name + "'");
+  if (refuseWrites || name == refuseValue) throw RegistryError("Failed to set data for '" + name + "'");
   keys[key][name] = value;
 }
 
 void MemoryRegistry::WriteString(const std::string& key, const std::string& name, const std::string& utf8) {
-  if (refuseWrites) throw RegistryError("Failed to set data for '" + name + "'");
+  if (refuseWrites || name == refuseValue) throw RegistryError("Failed to set data for '" + name + "'");
   keys[key][name] = utf8;
 }
 

@@ -81,6 +81,8 @@ class MemoryRegistry : public SettingsRegistry {
   std::map<std::string, std::map<std::string, Value>> keys;
   // When set, every write raises RegistryError (a refused write).
   bool refuseWrites = false;
+  // When not empty, writing a value of this name raises RegistryError.
+  std::string refuseValue;
 };
 
 extern const char kSettingsRootKey[];  // "Software\Nordquell\Kestrano\Vexa2001"

@@ -83,11 +83,103 @@ TEST(Settings, RefusedWriteStopsTheSave) {
   EXPECT_TRUE(reg.keys.empty());
 }
 
+TEST(Settings, EveryStoredFieldSurvivesSaveAndLoad) {
+  // Non-default values everywhere, so that a value name that differs
+  // between load and save shows up as a lost setting.
+  SaverSettings s;
+  s.PauseShowLogo = 7;
+  s.SpeedFadeLogo = 1;
+  s.PauseDarkness = 5;
+  s.SpeedTrainMove = 0;  // below the slider's range: kept as stored
+  s.TrainType = -1;
+  s.ClearScreen = false;
+  s.TrackMethod = false;
+  s.ShowLogo = true;
+  s.FadeIn = true;
+  s.CompanyLinara = false;
+  s.CompanyH0mD = false;
+  s.CompanyH0mCH = false;
+  s.ShowCompany = true;
+  s.ShowTrain = false;
+  // Fields that are not stored come back with their defaults.
+  s.ShowCatenary = false;
+  s.CompanyBVZ = true;
+  s.PriorityFO = 1;
+  MemoryRegistry reg;
+  SaveSettings(s, reg, "2.10.248");
+
+  SaverSettings back;
+  LoadSettings(back, reg, 0x0409);
+  EXPECT_EQ(back.PauseShowLogo, 7);
+  EXPECT_EQ(back.SpeedFadeLogo, 1);
+  EXPECT_EQ(back.PauseDarkness, 5);
+  EXPECT_EQ(back.SpeedTrainMove, 0);
+  EXPECT_EQ(back.TrainType, -1);
+  EXPECT_FALSE(back.ClearScreen || back.TrackMethod || back.ShowTrain);
+  EXPECT_TRUE(back.ShowLogo && back.FadeIn && back.ShowCompany);
+  EXPECT_FALSE(back.CompanyLinara || back.CompanyH0mD || back.CompanyH0mCH);
+  EXPECT_TRUE(back.ShowCatenary);
+  EXPECT_FALSE(back.CompanyBVZ);
+  EXPECT_EQ(back.PriorityFO, 5);
+  EXPECT_EQ(back.Language, UiLanguage::English);
+}
+
+TEST(Settings, NumbersOfTheWrongTypeKeepTheirDefaults) {
+  MemoryRegistry reg;
+  reg.keys[kRoot + "\\Timing"] = {{"Speed TrainMove", std::string("9")}, {"Pause Darkness", std::string("3")},
+                                   {"Pause ShowLogo", 4u}};
+  reg.keys[kRoot + "\\View"] = {{"Traintype", std::string("0")}};
+  reg.keys[kRoot + "\\Companies"] = {{"H0m CH", std::string("0")}, {"Linara", 0u}};
+  SaverSettings s;
+  LoadSettings(s, reg, 0x0407);
+  EXPECT_EQ(s.SpeedTrainMove, 4);
+  EXPECT_EQ(s.PauseDarkness, 1);
+  EXPECT_EQ(s.TrainType, 3);
+  EXPECT_TRUE(s.CompanyH0mCH);
+  EXPECT_EQ(s.PauseShowLogo, 4);  // the neighbours still load
+  EXPECT_FALSE(s.CompanyLinara);
+}
+
+TEST(Settings, StoredOrderAndSpeedCases) {
+  struct Case {
+    uint32_t traintype, speed;
+    int32_t wantType, wantSpeed;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 1}, {1, 6, 1, 6}, {2, 7, 2, 6}, {3, 9, 3, 6}, {3, 0, 3, 0}, {1, 0xFFFFFFFBu, 1, -5},
+  };
+  for (const Case& c : cases) {
+    MemoryRegistry reg;
+    reg.keys[kRoot + "\\View"] = {{"Traintype", c.traintype}};
+    reg.keys[kRoot + "\\Timing"] = {{"Speed TrainMove", c.speed}};
+    SaverSettings s;
+    LoadSettings(s, reg, 0x0407);
+    EXPECT_EQ(s.TrainType, c.wantType) << c.traintype;
+    EXPECT_EQ(s.SpeedTrainMove, c.wantSpeed) << c.speed;
+  }
+}
+
+TEST(Settings, SaveStopsAtTheFirstRefusedValue) {
+  MemoryRegistry reg;
+  reg.refuseValue = "Show Logo";
+  SaverSettings s;
+  EXPECT_THROW(SaveSettings(s, reg, "2.10.248"), RegistryError);
+  EXPECT_EQ(reg.keys[kRoot].size(), 2u);                  // root values first
+  EXPECT_EQ(reg.keys[kRoot + "\\Companies"].size(), 3u);  // then the companies
+  auto& view = reg.keys[kRoot + "\\View"];
+  EXPECT_EQ(view.size(), 2u);  // "Track Method", "Clear Screen", then the refused one
+  EXPECT_TRUE(view.count("Track Method") && view.count("Clear Screen"));
+  EXPECT_EQ(reg.keys.count(kRoot + "\\Timing"), 0u);  // never reached
+}
+
 TEST(Settings, LanguageFromPrimaryLanguage) {
   EXPECT_EQ(LanguageFromLangId(0x0407), UiLanguage::German);
   EXPECT_EQ(LanguageFromLangId(0x0807), UiLanguage::German);
   EXPECT_EQ(LanguageFromLangId(0x0C07), UiLanguage::German);
   EXPECT_EQ(LanguageFromLangId(0x1007), UiLanguage::German);
+  EXPECT_EQ(LanguageFromLangId(0x1407), UiLanguage::German);
+  EXPECT_EQ(LanguageFromLangId(0x0007), UiLanguage::German);
+  EXPECT_EQ(LanguageFromLangId(0x0000), UiLanguage::English);
   EXPECT_EQ(LanguageFromLangId(0x0409), UiLanguage::English);
   EXPECT_EQ(LanguageFromLangId(0x040C), UiLanguage::English);
 }
