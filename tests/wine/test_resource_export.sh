@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # TResourceExport under Wine: codes, events, letter case, replacing, and the
 # old file surviving a short write, a refused replace and an uncreatable file.
-. "$KV_SOURCE/tests/wine/lib.sh"
+. "${KV_SOURCE:?}/tests/wine/lib.sh" || exit 1
 
 scratch=$WINEPREFIX/drive_c/kv-export-check
 rm -rf "$scratch"

@@ -2,7 +2,7 @@
 # setup.exe under Wine: installs the saver into the system directory with the
 # uninstall entry (English and German), asks for another target when that
 # fails, writes and removes the read-me copy.
-. "$KV_SOURCE/tests/wine/lib.sh"
+. "${KV_SOURCE:?}/tests/wine/lib.sh" || exit 1
 
 SETUP=$BIN/setup.exe
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -84,6 +84,12 @@ install_run() {  # install_run LANG PRODUCT TITLE-START CANCEL CLOSE
   check "$lang: UninstallString" "$(reg_value "$key" UninstallString)" "\"C:\\windows\\system32\\$product.scr\" /U"
   check "$lang: DisplayIcon" "$(reg_value "$key" DisplayIcon)" "C:\\windows\\system32\\$product.scr"
   check "$lang: a pressed disabled Start does nothing" "$(drv setup-press start)" "disabled"
+  # Nor does its command (Enter asks for it): the file stays gone.
+  rm -f "$target"
+  drv setup-press start -force >/dev/null
+  sleep 1
+  [ -e "$target" ] && again=installed || again=nothing
+  check "$lang: the command of a disabled Start does nothing" "$again" nothing
   end_setup
   rm -f "$target"
   wine reg delete "$key" /f >/dev/null 2>&1 || true

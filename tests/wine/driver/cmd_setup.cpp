@@ -128,15 +128,18 @@ int SetupText(const Args& args) {
   return 0;
 }
 
-// setup-press info|start|end
+// setup-press info|start|end [-force]: clicks the button; -force sends the
+// command also for a disabled button, as the Enter key asks for the default
+// button's command.
 int SetupPress(const Args& args) {
-  if (args.size() != 1) return 2;
+  if (args.empty() || args.size() > 2) return 2;
+  const bool force = args.size() == 2 && args[1] == L"-force";
   int id = args[0] == L"info" ? kIdInfo : args[0] == L"start" ? kIdStart : args[0] == L"end" ? kIdEnd : 0;
   HWND hwnd = SetupWindow();
   if (!id || !hwnd) return id ? 1 : 2;
   HWND button = GetDlgItem(hwnd, id);
   // What a click on an enabled button delivers to the window.
-  if (!IsWindowEnabled(button)) {
+  if (!IsWindowEnabled(button) && !force) {
     PrintLine(L"disabled");
     return 1;
   }
@@ -345,7 +348,7 @@ KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS", HoldFile);
 KV_DRIVER_COMMAND(L"setup-wait", L"[seconds]", SetupWait);
 KV_DRIVER_COMMAND(L"setup-state", L"", SetupState);
 KV_DRIVER_COMMAND(L"setup-text", L"CONTROL-ID", SetupText);
-KV_DRIVER_COMMAND(L"setup-press", L"info|start|end", SetupPress);
+KV_DRIVER_COMMAND(L"setup-press", L"info|start|end [-force]", SetupPress);
 KV_DRIVER_COMMAND(L"setup-msgbox", L"[seconds]", MsgBox);
 KV_DRIVER_COMMAND(L"setup-answer", L"yes|no|ok", MsgBoxAnswer);
 KV_DRIVER_COMMAND(L"setup-save-dialog", L"[PATH|-cancel]", SaveDialog);
