@@ -8,9 +8,36 @@ out=$(drv run-watch --timeout 20000 "$(winepath -w "$SAVER")" /i 5)
 check "/i 5 ends with exit code 0" "$(grep '^exit' <<<"$out")" "exit 0"
 check "/i 5 opens no window" "$(grep '^windows' <<<"$out")" "windows 0"
 
+# Preview and password change need a window handle; without one (or with
+# one that does not convert) the program ends at once as well.
+for args in "/p" "/a" "/p -5" "/p 4294967296" "/P:abc"; do
+  # shellcheck disable=SC2086
+  out=$(drv run-watch --timeout 20000 "$(winepath -w "$SAVER")" $args)
+  check "$args ends at once without a window" "$(grep -E '^(exit|windows)' <<<"$out" | tr '\n' ' ')" "exit 0 windows 0 "
+done
+
 # The version resource of the real program, read as the saver reads it;
 # a program without one gives "?".
 check "version text of the saver" "$(drv version-text "$(winepath -w "$SAVER")")" "2.10 248"
+expected_info=$(cat <<'EOT'
+file 2.1.0.248
+product 2.1.0.248
+flagsmask 0x3F
+flags 0x03
+os 0x00000004
+type 0x1
+translation 040704E4
+FileDescription=Bildschirmschoner Kestrano Vexa 2001
+FileVersion=2.1.0.248
+OriginalFilename=Kestrano Vexa.scr
+ProductName=Kestrano Vexa 2001 - Bildschirmschoner
+ProductVersion=2
+LegalTrademarks=
+EOT
+)
+info=$(drv version-info "$(winepath -w "$SAVER")")
+check "version resource" "$(grep -E '^(file|product|flagsmask|flags|os|type|translation) |^(FileDescription|FileVersion|OriginalFilename|ProductName|ProductVersion|LegalTrademarks)=' <<<"$info" | sort)" "$(sort <<<"$expected_info")"
+check "maker's details present" "$(grep -cE '^(CompanyName|LegalCopyright|InternalName|Comments)=.+' <<<"$info")" "4"
 check "no version resource" "$(drv version-text "$(winepath -w "$DRIVER")")" "? ?"
 
 # Settings through the saver's registry code (the probe links the same
