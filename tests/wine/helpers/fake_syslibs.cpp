@@ -1,7 +1,9 @@
 // Test stand-ins for system libraries the saver calls on Windows 9x.
 //
 // Every call is recorded as one line in the file named by KV_FAKE_LOG.
-// VerifyScreenSavePwd answers true when KV_FAKE_PASSWORD_ANSWER is "1".
+// VerifyScreenSavePwd answers true when the file named by KV_FAKE_ANSWER
+// begins with "1" (a file, so that a test can change the answer while the
+// saver runs).
 #include <windows.h>
 
 #include <cstdio>
@@ -25,9 +27,19 @@ void Record(const char* line) {
 
 #if defined(KV_FAKE_PASSWORD_CPL)
 extern "C" __declspec(dllexport) BOOL WINAPI VerifyScreenSavePwd(HWND window) {
-  char answer[8] = {};
-  GetEnvironmentVariableA("KV_FAKE_PASSWORD_ANSWER", answer, sizeof(answer));
-  const bool right = strcmp(answer, "1") == 0;
+  bool right = false;
+  char path[MAX_PATH + 1] = {};
+  DWORD n = GetEnvironmentVariableA("KV_FAKE_ANSWER", path, sizeof(path));
+  if (n > 0 && n <= MAX_PATH) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      char first = 0;
+      DWORD got = 0;
+      right = ReadFile(file, &first, 1, &got, nullptr) && got == 1 && first == '1';
+      CloseHandle(file);
+    }
+  }
   // Whether the cursor shows while the password is asked for.
   CURSORINFO cursor = {};
   cursor.cbSize = sizeof(cursor);

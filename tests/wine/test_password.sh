@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Windows 9x password services: the saver's exit asks PASSWORD.CPL when
+# the password is on (only outside the NT platform), and /a hands the change
+# to MPR.DLL. Both libraries are our own stand-ins (tests/wine/helpers),
+# placed in the prefix's system directory for this test and removed after.
+. "$KV_SOURCE/tests/wine/lib.sh"
+. "$KV_SOURCE/tests/wine/saver_lib.sh"
+
+FAKES=$BIN/fakes
+LOG=$KV_BUILD/fake-syslibs.log
+ANSWER=$KV_BUILD/fake-answer
+DESKTOP='HKCU\Control Panel\Desktop'
+FAKE_ENV=(KV_FAKE_LOG="$(winepath -w "$LOG")" KV_FAKE_ANSWER="$(winepath -w "$ANSWER")")
+MPR=$(find "$SYSDIR" -maxdepth 1 -iname mpr.dll | head -n 1)
+
+restore() {
+  wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
+  drv reg-delete "$DESKTOP" ScreenSaveUsePassword >/dev/null || true
+  rm -f "$SYSDIR/PASSWORD.CPL"
+  [ -f "$KV_BUILD/mpr.dll.orig" ] && cp "$KV_BUILD/mpr.dll.orig" "$MPR"
+  drv reg-delete-key "$SETTINGS" >/dev/null || true
+}
+trap restore EXIT
+restore
+
+drv reg-delete-key "$SETTINGS" >/dev/null || true
+set_timing 30 4  # the show stays in its first dark pause
+cp "$FAKES/PASSWORD.CPL" "$SYSDIR/PASSWORD.CPL"
+drv reg-write "$DESKTOP" ScreenSaveUsePassword REG_DWORD 1 >/dev/null
+
+# --- NT platform: no password, whatever the setting says.
+rm -f "$LOG"
+start_saver "${FAKE_ENV[@]}"
+drv key SPACE >/dev/null
+await "$PID" 5
+check "NT: a key ends the saver" "$CODE" "0"
+check "NT: the password library is not asked" "$(cat "$LOG" 2>/dev/null)" ""
+
+# --- Windows 98.
+wine reg add 'HKCU\Software\Wine' /v Version /d win98 /f >/dev/null 2>&1
+
+# Wrong password: the show goes on, the cursor is hidden again.
+rm -f "$LOG"
+echo 0 >"$ANSWER"
+start_saver "${FAKE_ENV[@]}"
+drv key SPACE >/dev/null
+sleep 1
+await "$PID" 1
+check "98, wrong password: still running" "$CODE" "running"
+check "98, wrong password: asked once, cursor shown meanwhile, for the saver window" \
+  "$(tr -d '\r' <"$LOG" | grep Verify)" "VerifyScreenSavePwd $WIN cursor 1 answer 0"
+check "98, wrong password: cursor hidden again" "$(drv cursor | cut -d' ' -f3)" "0"
+check "98, wrong password: window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$WIN"
+
+# Right password: the window closes, flag and cursor restored.
+echo 1 >"$ANSWER"
+drv key SPACE >/dev/null
+await "$PID" 5
+check "98, right password: exit code" "$CODE" "0"
+check "98, right password: asked twice in all" "$(grep -c Verify "$LOG")" "2"
+check "98, right password: flag back to 0" "$(drv saver-running)" "0"
+check "98, right password: cursor shown" "$(drv cursor | cut -d' ' -f3)" "1"
+
+# Password switched off (0) or the value missing: the saver ends at once.
+# (The key itself cannot go missing here: Wine keeps its own values in it
+# and writes them back when the saver sets the screen-saver flag.)
+for state in 0 missing; do
+  if [ "$state" = missing ]; then
+    drv reg-delete "$DESKTOP" ScreenSaveUsePassword >/dev/null || true
+  else
+    drv reg-write "$DESKTOP" ScreenSaveUsePassword REG_DWORD 0 >/dev/null
+  fi
+  rm -f "$LOG"
+  start_saver "${FAKE_ENV[@]}"
+  drv key SPACE >/dev/null
+  await "$PID" 5
+  check "98, password value $state: ends at once" "$CODE" "0"
+  check "98, password value $state: library not asked" "$(cat "$LOG" 2>/dev/null | grep -c Verify || true)" "0"
+done
+wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
+
+# run_a ARGS...: the saver with these arguments, watched by the driver, with
+# the stand-ins' environment and Wine's MPR.DLL overridden by the file in the
+# system directory; prints what run-watch says.
+run_a() {
+  (
+    export KV_FAKE_LOG="${FAKE_ENV[0]#KV_FAKE_LOG=}" WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mpr=n"
+    drv run-watch --timeout 20000 "$(winepath -w "$SAVER")" "$@"
+  )
+}
+
+# --- /a: the change goes to MPR.DLL's PwdChangePasswordA with the provider
+# name, the owner window and two zeros. Wine has a built-in MPR.DLL; the
+# override makes it load the file in the system directory.
+cp "$MPR" "$KV_BUILD/mpr.dll.orig"
+cp "$FAKES/MPR.DLL" "$MPR"
+rm -f "$LOG"
+out=$(run_a /a 1234)
+check "/a 1234: ends with exit code 0" "$(grep '^exit' <<<"$out")" "exit 0"
+check "/a 1234: the four arguments" "$(tr -d '\r' <"$LOG" | grep Pwd)" "PwdChangePasswordA SCRSAVE 1234 0 0"
+rm -f "$LOG"
+out=$(run_a /a:77)
+check "/a:77: the owner window" "$(tr -d '\r' <"$LOG" | grep Pwd)" "PwdChangePasswordA SCRSAVE 77 0 0"
+
+cp "$FAKES/MPR-noentry.DLL" "$MPR"
+rm -f "$LOG"
+out=$(run_a /a 1234)
+check "/a without the entry: the library was loaded" "$(tr -d '\r' <"$LOG" | grep -c loaded)" "1"
+check "/a without the entry: nothing else happens" "$(grep -E '^(exit|windows)' <<<"$out" | tr '\n' ' ')" "exit 0 windows 0 "
+finish

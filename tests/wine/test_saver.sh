@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The full-screen saver (/s): what it shows, how input ends it, the
+# single-instance guard and the system's own screen-saver request.
+. "$KV_SOURCE/tests/wine/lib.sh"
+. "$KV_SOURCE/tests/wine/saver_lib.sh"
+
+read -r SW SH <<<"$(drv screen-size)"
+
+# --- The show: a track line of grey 255 across the screen, then a train
+# band above it. Fast settings so that it comes within seconds.
+drv reg-delete-key "$SETTINGS" >/dev/null || true
+set_timing 0 6
+start_saver
+check "window comes up" "$([ -n "$WIN" ] && echo yes)" "yes"
+info=$(drv window-info "$WIN")
+check "covers the screen" "$(grep '^rect ' <<<"$info")" "rect 0 0 $SW $SH"
+check "topmost" "$(grep '^topmost ' <<<"$info")" "topmost 1"
+check "screen-saver flag set" "$(drv saver-running)" "1"
+check "cursor hidden" "$(drv cursor | cut -d' ' -f3)" "0"
+track=none
+for _ in $(seq 1 100); do
+  track=$(drv full-rows 0xFFFFFF)
+  [ "$track" != none ] && break
+done
+check "a full track line of grey 255" "$([ "$track" != none ] && echo yes)" "yes"
+band=0
+if [ "$track" != none ]; then
+  y=${track%% *}
+  for _ in $(seq 1 60); do
+    band=$(drv screen-summary 0 $((y - 124 > 0 ? y - 124 : 0)) "$SW" "$y" | sed -n 's/^nonblack //p')
+    [ "${band:-0}" -gt 0 ] && break
+    sleep 0.1
+  done
+fi
+check "a train band above the track" "$([ "${band:-0}" -gt 0 ] && echo yes)" "yes"
+screenshot "$KV_BUILD/saver-show.png"
+end_saver "$PID"
+
+# From here on the show stays in its first dark pause: input is all that
+# happens.
+set_timing 30 4
+
+# --- A key press ends it; flag and cursor are restored.
+start_saver
+drv key SPACE >/dev/null
+await "$PID" 5
+check "key press: exit code" "$CODE" "0"
+check "key press: flag back to 0" "$(drv saver-running)" "0"
+check "key press: cursor shown" "$(drv cursor | cut -d' ' -f3)" "1"
+
+# --- One click ends it.
+start_saver
+drv click $((SW / 2)) $((SH / 2)) >/dev/null
+await "$PID" 5
+check "one click ends it" "$CODE" "0"
+
+# --- Mouse movement: four moves within a second are tolerated, the fifth
+# ends it; four, a pause over a second, and four more are tolerated.
+# (The window may get one move of its own when it appears: wait for the
+# tolerance to refill first.)
+start_saver
+sleep 1.5
+drv mouse-moves 100 100 100 100 >/dev/null
+await "$PID" 1
+check "four moves keep it running" "$CODE" "running"
+sleep 0.6
+drv mouse-moves 100 100 100 100 1500 100 100 100 100 >/dev/null
+await "$PID" 1
+check "four, pause, four keep it running" "$CODE" "running"
+sleep 0.6
+drv mouse-moves 100 100 100 100 100 >/dev/null
+await "$PID" 5
+check "the fifth move within a second ends it" "$CODE" "0"
+
+# --- A second saver ends by itself; the first goes on. SC_SCREENSAVE sent
+# to the running saver starts nothing.
+start_saver
+first=$PID
+firstWin=$WIN
+wine "$SAVER" /s >/dev/null 2>&1 </dev/null &
+second=$!
+await "$second" 10
+check "second saver ends by itself" "$CODE" "0"
+check "first saver goes on" "$(kill -0 "$first" 2>/dev/null && echo running)" "running"
+check "first window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$firstWin"
+check "SC_SCREENSAVE is answered 1" "$(drv send "$firstWin" WM_SYSCOMMAND 0xF140)" "1"
+sleep 1
+check "SC_SCREENSAVE starts nothing" "$(saver_windows)" "1"
+drv key ESC >/dev/null
+await "$first" 5
+check "first saver ends on a key" "$CODE" "0"
+
+drv reg-delete-key "$SETTINGS" >/dev/null || true
+finish

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Self-uninstall (/u): the question in the user's language, the registry
+# keys, and the program file deleted by a batch file once the program has
+# ended. Always on copies of the saver, never on the build's own file.
+. "$KV_SOURCE/tests/wine/lib.sh"
+. "$KV_SOURCE/tests/wine/saver_lib.sh"
+
+UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+DRIVE_C=$WINEPREFIX/drive_c
+wine cmd /c 'echo %TEMP%' >"$KV_BUILD/temp.txt" 2>/dev/null </dev/null
+TEMP_DIR=$(winepath -u "$(tr -d '\r\n' <"$KV_BUILD/temp.txt")")
+batch_files() { find "$TEMP_DIR" -maxdepth 1 -iname 'KS*.bat' | wc -l; }
+
+prepare_registry() {
+  drv reg-write "$SETTINGS\\Timing" "Pause Darkness" REG_DWORD 3 >/dev/null
+  drv reg-write 'HKCU\Software\Nordquell\Kestrano' Keep REG_DWORD 1 >/dev/null
+  drv reg-write "$UNINSTALL\\Kestrano VEXA new 2001" DisplayName REG_SZ "Kestrano VEXA new 2001" >/dev/null
+  drv reg-write "$UNINSTALL\\Kestrano VEXA neu 2001" DisplayName REG_SZ "Kestrano VEXA neu 2001" >/dev/null
+}
+exists() { drv reg-exists "$1" >/dev/null && echo yes || echo no; }
+state() {  # settings / new entry / neu entry / parent, yes or no each
+  echo "settings $(exists "$SETTINGS") new $(exists "$UNINSTALL\\Kestrano VEXA new 2001")" \
+    "neu $(exists "$UNINSTALL\\Kestrano VEXA neu 2001") parent $(exists 'HKCU\Software\Nordquell\Kestrano')"
+}
+# wait_gone_file PATH SECONDS: echoes "gone" or "there".
+wait_gone_file() {
+  for _ in $(seq 1 $(($2 * 10))); do
+    [ -e "$1" ] || { echo gone; return; }
+    sleep 0.1
+  done
+  echo there
+}
+# answer LANG TITLE BUTTON WINDOWS_PROGRAM: runs /u, answers the message box.
+answer() {
+  start_in_locale "$1" "$4" /u
+  box=$(drv find-window --caption "$2" --visible --timeout 15000) || box=""
+  check "$1: the question comes with the title '$2'" "$([ -n "$box" ] && echo yes)" "yes"
+  [ -n "$box" ] && drv press-button "$box" "$3" >/dev/null
+  await "$PID" 10
+  check "$1: the program ends with exit code 0" "$CODE" "0"
+}
+
+rm -f "$TEMP_DIR"/KS*.bat "$TEMP_DIR"/ks*.bat
+batches_before=$(batch_files)
+
+# --- Answered No: nothing changes.
+mkdir -p "$DRIVE_C/kvu"
+cp "$SAVER" "$DRIVE_C/kvu/Kestrano Vexa.scr"
+prepare_registry
+answer en Confirmation 7 'C:\kvu\Kestrano Vexa.scr'
+check "No: registry untouched" "$(state)" "settings yes new yes neu yes parent yes"
+sleep 2
+check "No: program file stays" "$([ -e "$DRIVE_C/kvu/Kestrano Vexa.scr" ] && echo there)" "there"
+
+# --- Answered Yes (English): settings and the English entry go, the German
+# entry and the parent key stay; program and batch file are gone shortly.
+answer en Confirmation 6 'C:\kvu\Kestrano Vexa.scr'
+check "Yes (en): keys" "$(state)" "settings no new no neu yes parent yes"
+check "Yes (en): program file deleted" "$(wait_gone_file "$DRIVE_C/kvu/Kestrano Vexa.scr" 10)" "gone"
+sleep 2
+check "Yes (en): batch file gone too" "$(batch_files)" "$batches_before"
+
+# --- German, in a folder whose name has a blank, an umlaut and a percent
+# sign: only the program file goes.
+dir="$DRIVE_C/kv ü 100%"
+mkdir -p "$dir"
+echo keep >"$dir/other.txt"
+echo keep >"$dir/100%.txt"
+cp "$SAVER" "$dir/Kestrano Vexa.scr"
+prepare_registry
+answer de 'Löschen einer Datei bestätigen' 6 'C:\kv ü 100%\Kestrano Vexa.scr'
+check "Yes (de): keys" "$(state)" "settings no new yes neu no parent yes"
+check "Yes (de): program file deleted" "$(wait_gone_file "$dir/Kestrano Vexa.scr" 10)" "gone"
+sleep 2
+check "Yes (de): everything else in the folder stays" "$(cd "$dir" && ls | tr '\n' '|')" "100%.txt|other.txt|"
+check "Yes (de): batch file gone too" "$(batch_files)" "$batches_before"
+
+# --- A path that the OEM code page cannot hold is not handed to cmd.exe:
+# the keys go, the file stays, and a message says so.
+dir="$DRIVE_C/kv 漢字"
+mkdir -p "$dir"
+cp "$SAVER" "$dir/Kestrano Vexa.scr"
+prepare_registry
+start_in_locale en 'C:\kv 漢字\Kestrano Vexa.scr' /u
+box=$(drv find-window --caption Confirmation --visible --timeout 15000) || box=""
+[ -n "$box" ] && drv press-button "$box" 6 >/dev/null
+note=$(drv find-window --caption 'Kestrano VEXA new 2001' --visible --timeout 10000) || note=""
+check "unwritable path: a message says the file stays" "$([ -n "$note" ] && echo yes)" "yes"
+[ -n "$note" ] && drv press-button "$note" 1 >/dev/null
+await "$PID" 10
+check "unwritable path: exit code 0" "$CODE" "0"
+check "unwritable path: keys removed" "$(state)" "settings no new no neu yes parent yes"
+sleep 2
+check "unwritable path: program file stays" "$([ -e "$dir/Kestrano Vexa.scr" ] && echo there)" "there"
+check "unwritable path: no batch file" "$(batch_files)" "$batches_before"
+
+rm -rf "$DRIVE_C/kvu" "$DRIVE_C/kv ü 100%" "$DRIVE_C/kv 漢字"
+drv reg-delete-key 'HKCU\Software\Nordquell' >/dev/null || true
+drv reg-delete-key "$UNINSTALL\\Kestrano VEXA neu 2001" >/dev/null || true
+drv reg-delete-key "$UNINSTALL\\Kestrano VEXA new 2001" >/dev/null || true
+finish
