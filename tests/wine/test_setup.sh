@@ -17,12 +17,17 @@ cleanup() {
 trap cleanup EXIT
 
 # One value of a registry key, or "<none>".
+# (Wine's output goes through a file: a pipe may be held open by Wine's
+# background processes.)
 reg_value() {
-  local v
-  v=$(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p")
+  local out v
+  out=$(mktemp "${TMPDIR:-/tmp}/kvreg.XXXXXX")
+  wine reg query "$1" /v "$2" >"$out" 2>/dev/null </dev/null || true
+  v=$(tr -d '\r' <"$out" | sed -n "s/^ *$2 *REG_SZ *//p")
+  rm -f "$out"
   echo "${v:-<none>}"
 }
-reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 && echo yes || echo no; }
+reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null && echo yes || echo no; }
 
 # The window's state as one line: progress, start, end button text, focus.
 state() { drv setup-state | grep -v '^title=' | tr '\n' ' ' | sed 's/ $//'; }
@@ -83,6 +88,8 @@ install_run() {  # install_run LANG PRODUCT TITLE-START CANCEL CLOSE
   check "$lang: DisplayName" "$(reg_value "$key" DisplayName)" "$product"
   check "$lang: UninstallString" "$(reg_value "$key" UninstallString)" "\"C:\\windows\\system32\\$product.scr\" /U"
   check "$lang: DisplayIcon" "$(reg_value "$key" DisplayIcon)" "C:\\windows\\system32\\$product.scr"
+  check "$lang: DisplayVersion is the saver's file version" "$(reg_value "$key" DisplayVersion)" "2.1.0.248"
+  check "$lang: Publisher" "$(reg_value "$key" Publisher)" "Nordquell Modellbahn-Software"
   check "$lang: a pressed disabled Start does nothing" "$(drv setup-press start)" "disabled"
   # Nor does its command (Enter asks for it): the file stays gone.
   rm -f "$target"
@@ -115,16 +122,16 @@ for _ in $(seq 1 50); do [ -e "$scratch/in use.scr" ] && break; sleep 0.1; done
 
 start_setup en
 drv setup-press start >/dev/null
-box=$(drv setup-msgbox 10)
+box=$(drv setup-msgbox 10) || true
 check "failed write: the question" "$(sed -n 's/^text=//p' <<<"$box")" "$question"
 check "failed write: buttons Yes and No" "$(sed -n 's/^buttons=//p' <<<"$box")" "6,7"
 check "failed write: progress while asking" "$(drv setup-state | grep progress)" "progress=10"
 drv setup-answer yes >/dev/null
 check "save dialog preset" "$(drv setup-save-dialog 'C:\kvtest\in use.scr' | sed -n 's/^file=//p')" "$product.scr"
-box=$(drv setup-msgbox 10)
+box=$(drv setup-msgbox 10) || true
 check "a chosen target that fails asks again" "$(sed -n 's/^text=//p' <<<"$box")" "$question"
 drv setup-answer no >/dev/null
-box=$(drv setup-msgbox 10)
+box=$(drv setup-msgbox 10) || true
 check "No: the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notice"
 check "No: an OK button only" "$(sed -n 's/^buttons=//p' <<<"$box")" "1"
 drv setup-answer ok >/dev/null
@@ -137,7 +144,7 @@ check "No: the file in use is untouched" "$(stat -c %s "$scratch/in use.scr")" 0
 drv setup-press start >/dev/null
 drv setup-answer yes >/dev/null
 drv setup-save-dialog -cancel >/dev/null
-box=$(drv setup-msgbox 10)
+box=$(drv setup-msgbox 10) || true
 check "cancelled dialog: the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notice"
 drv setup-answer ok >/dev/null
 sleep 0.5
