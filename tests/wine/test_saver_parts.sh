@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The saver's multimedia timer and single-instance guard on their own
+# (saver_probe links the saver's sources), and the guard's message as any
+# other program could send it.
+. "$KV_SOURCE/tests/wine/lib.sh"
+. "$KV_SOURCE/tests/wine/saver_lib.sh"
+
+PROBE=$BIN/saver_probe.exe
+probe() {
+  local out=$KV_BUILD/probe-$1.txt
+  wine "$PROBE" "$@" >"$out" 2>/dev/null </dev/null || true
+  tr -d '\r' <"$out"
+}
+
+expected=$(cat <<'EOT'
+default-enabled 0
+default-interval 100
+default-resolution 10
+interval-while-disabled-id 0
+interval-while-disabled-ticks 0
+enabled-twice-new-event 1
+enabled-twice-old-event-gone 1
+enabled-ticks 1
+disabled-id 0
+disabled-ticks 0
+restarts-from-handler 10
+refused-raises 1
+refused-message Unable to start multimedia timer.
+refused-id 0
+refused-enabled 1
+EOT
+)
+check "multimedia timer" "$(probe mmtimer)" "$expected"
+
+expected=$(cat <<'EOT'
+no-name-raises 1
+no-owner-raises 1
+message-is-registered-name 1
+utility-top-level 1
+utility-hidden 1
+EOT
+)
+check "single-instance guard: refusals, message, utility window" "$(probe single-owner)" "$expected"
+
+# Two guarded copies: the newer one ends, the older one runs on.
+wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-a.txt" 2>/dev/null </dev/null &
+a=$!
+sleep 2
+wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-b.txt" 2>/dev/null </dev/null &
+b=$!
+await "$b" 6
+check "newer copy ends by itself" "$CODE" "0"
+check "newer copy was ended by the guard" "$(tr -d '\r' <"$KV_BUILD/probe-b.txt" | grep ended)" "ended by-guard"
+await "$a" 15
+check "older copy ran its full time" "$(tr -d '\r' <"$KV_BUILD/probe-a.txt" | grep ended)" "ended by-time"
+
+# A message with the guard's own stamp is its own broadcast: ignored.
+wine "$PROBE" single-run 3000 >"$KV_BUILD/probe-c.txt" 2>/dev/null </dev/null &
+c=$!
+for _ in $(seq 1 50); do grep -q stamp "$KV_BUILD/probe-c.txt" 2>/dev/null && break; sleep 0.1; done
+stamp=$(tr -d '\r' <"$KV_BUILD/probe-c.txt" | sed -n 's/^stamp //p')
+drv post broadcast reg:SCREENSAVER-it_SingleInstMsg 1 "$stamp" >/dev/null
+await "$c" 10
+check "own stamp is ignored" "$(tr -d '\r' <"$KV_BUILD/probe-c.txt" | grep ended)" "ended by-time"
+
+# Any program that posts "a copy is already running" with a foreign stamp
+# ends the saver.
+set_timing 30 4
+start_saver
+drv post broadcast reg:SCREENSAVER-it_SingleInstMsg 1 12345 >/dev/null
+await "$PID" 5
+check "foreign 'already running' ends the saver" "$CODE" "0"
+check "flag back to 0" "$(drv saver-running)" "0"
+drv reg-delete-key "$SETTINGS" >/dev/null || true
+finish
