@@ -83,6 +83,7 @@ await "$second" 10
 check "second saver ends by itself" "$CODE" "0"
 check "first saver goes on" "$(kill -0 "$first" 2>/dev/null && echo running)" "running"
 check "first window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$firstWin"
+check "the second one left the screen-saver flag set" "$(drv saver-running)" "1"
 check "SC_SCREENSAVE is answered 1" "$(drv send "$firstWin" WM_SYSCOMMAND 0xF140)" "1"
 sleep 1
 check "SC_SCREENSAVE starts nothing" "$(saver_windows)" "1"

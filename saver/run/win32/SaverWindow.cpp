@@ -174,7 +174,12 @@ void TScreenSaveForm::FormHide() {
   SetMouseTimer(false);
   std::lock_guard<std::recursive_mutex> lock(showLock_);
   ShowCursor(TRUE);
-  SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+  // A copy that goes because an older one runs leaves the flag alone: the
+  // older one still runs, and on Windows 9x the flag is what keeps
+  // Ctrl+Alt+Del from getting past its password.
+  if (!singleInstance_ || !singleInstance_->EndedByOtherCopy()) {
+    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+  }
   saverStateSet_ = false;
   shown_ = false;
   if (show_) {

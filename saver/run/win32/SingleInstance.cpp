@@ -67,6 +67,7 @@ LRESULT TSingleInstance::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     if (static_cast<DWORD>(lParam) == startStamp_) return 0;  // our own broadcast
     if (wParam == kCopyRunning) {
       // Another copy was here first: this one goes.
+      endedByOtherCopy_ = true;
       PostQuitMessage(0);
     } else {
       PostMessageW(HWND_BROADCAST, message_, kCopyRunning, static_cast<LPARAM>(startStamp_));

@@ -38,6 +38,8 @@ class TSingleInstance {
   UINT Message() const { return message_; }
   DWORD StartStamp() const { return startStamp_; }
   HWND UtilityWindow() const { return window_; }
+  // True once an older copy has answered and this one is ending.
+  bool EndedByOtherCopy() const { return endedByOtherCopy_; }
 
   // "<application name>-it_SingleInstMsg".
   static std::wstring MessageName(const std::wstring& applicationName);
@@ -49,6 +51,7 @@ class TSingleInstance {
   HWND window_ = nullptr;
   UINT message_ = 0;
   DWORD startStamp_ = 0;
+  bool endedByOtherCopy_ = false;
 };
 
 }  // namespace kv
