@@ -1,8 +1,604 @@
+// TConfigDlg: the screen saver's settings window. A dialog from the
+// resources (saver/win32/dialog.rc) with a page control whose pages are
+// child dialogs; the German captions come from the resources and the English
+// run replaces them. The dialog runs modeless with its own message loop so
+// that it can own, disable and later re-enable the window that had the
+// foreground when the control panel started it.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/MakerLinks.h"
+#include "common/win32/RUrllabel.h"
+#include "saver/config/Settings.h"
+#include "saver/config/Version.h"
+#include "saver/config/win32/ConfigDialogTexts.h"
+#include "saver/config/win32/RegistrySettings.h"
+#include "saver/config/win32/VersionInfo.h"
+#include "saver/win32/Application.h"
+#include "saver/win32/DialogIds.h"
 #include "saver/win32/RunModes.h"
 
-namespace kv {
+#if __has_include("saver/run/win32/SaverWindow.h")
+#include "saver/run/win32/SaverWindow.h"
+#define KV_HAVE_SAVER_WINDOW 1
+#endif
 
-// Not built yet: this run mode does nothing.
-void RunConfigDialog(uint64_t) {}
+namespace kv {
+namespace {
+
+const wchar_t kProductNameGerman[] = L"Kestrano VEXA neu 2001";
+const wchar_t kProductNameEnglish[] = L"Kestrano VEXA new 2001";
+// The design's font (MS Sans Serif 8 pt) is 13 pixels per line at 96 DPI;
+// pixel sizes from the design scale by the real line height over this.
+const int kDesignBaseUnitY = 13;
+
+enum PageIndex { BahnenTab, AllgemeinTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
+
+struct PageInfo {
+  int dialogId;
+  const wchar_t* german;
+  const wchar_t* english;
+  bool shownGerman;
+  bool shownEnglish;
+};
+
+const PageInfo kPages[PageCount] = {
+    {IDD_PAGE_BAHNEN, L"Bahnen", L"Railways", false, false},
+    {IDD_PAGE_ALLGEMEIN, L"Optionen", L"Options", true, true},
+    {IDD_PAGE_INFO, L"Info", L"Info", true, true},
+    {IDD_PAGE_LIZENZ, L"Lizenz", L"License", true, false},
+    {IDD_PAGE_LICENSE, L"License", L"License", false, true},
+    {IDD_PAGE_BETA, L"Beta", L"Beta", false, false},
+};
+
+struct Caption {
+  int id;
+  const wchar_t* english;
+};
+
+// The English captions that FormCreate puts over the designed German ones.
+const Caption kEnglishCaptions[] = {
+    {IDC_BTN_CANCEL, L"Cancel"},
+    {IDC_BTN_TEST, L"Test"},
+    {IDC_BOX_SPEED, L"Timing"},
+    {IDC_BOX_SCHIENEN, L"Tracks"},
+    {IDC_RB_TRACKSLAY, L"Lay"},
+    {IDC_RB_TRACKSFADE, L"Fade in"},
+    {IDC_LB_MOVETRAINS, L"Moving trains"},
+    {IDC_BOX_AUSWAHL, L"Visible elements"},
+    {IDC_CB_RHBSTN, L"Narrow gauge Switzerland"},
+    {IDC_CB_RHBCHA, L"Narrow gauge Germany"},
+    {IDC_CB_SHOWTRAIN, L"Descriptions"},
+    {IDC_BOX_REIHENFOLGE, L"Train sequence"},
+    {IDC_RB_RANDOM, L"Randomly"},
+    {IDC_RB_ROUNDROBIN, L"In special order"},
+    {IDC_LB_SEC2, L"seconds"},
+    {IDC_LB_DARK, L"Darkness"},
+    {IDC_BOX_GESELLSCHAFTEN, L"Lines of the Rhaetian Railway"},
+    {IDC_BOX_PRIORITY, L"Priorities"},
+    {IDC_LB_PROGRAMMNAME, kProductNameEnglish},
+};
+
+// The seven category boxes of the at-least-one rule.
+const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB_FO,
+                              IDC_CB_DFB, IDC_CB_BVZ, IDC_CB_RHBBM};
+// The boxes whose click runs the rule (the hidden ones are disabled, but
+// would run it too).
+const int kRuleClickBoxes[] = {IDC_CB_RHBSTN, IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_BVZ, IDC_CB_RHBBM};
+
+struct SliderSpec {
+  int id;
+  int min, max;
+  int lineSize;  // arrow keys
+  int pageSize;  // page keys and clicks beside the thumb
+};
+const SliderSpec kDarknessSlider = {IDC_SB_DARKNESS, 0, 5, 1, 2};
+const SliderSpec kTrainSpeedSlider = {IDC_SB_TRAINSPEED, 1, 6, 2, 1};
+const SliderSpec kPrioritySlider = {0, 1, 11, 1, 2};
+
+std::wstring ProgramTitle() {
+  // Without a title of its own the program goes by its file's name.
+  return ApplicationTitle().empty() ? std::wstring(L"Kestrano Vexa") : ApplicationTitle();
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+class TConfigDlg {
+ public:
+  explicit TConfigDlg(HWND startForegroundWindow) : owner_(startForegroundWindow) {}
+  ~TConfigDlg();
+  void Run();
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static INT_PTR CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+  bool English() const { return Settings().Language == UiLanguage::English; }
+  HWND Item(int id) const;
+  bool Checked(int id) const;
+  void SetChecked(int id, bool checked);
+  int Position(int id) const;
+  void SetCaption(int id, const std::wstring& text);
+  int ScaleDesignPixels(int pixels) const;
+
+  void CreateParams();
+  void CreatePages();
+  void SetupSlider(int id, const SliderSpec& spec, int position);
+  void SetupFonts();
+  void SetupLinks();
+  void ShowPage(int tabIndex);
+  void DrawPicture(const DRAWITEMSTRUCT& item);
+
+  void FormCreate();
+  void FormClose();
+  void ControlsToSettings();
+  void btnOKClick();
+  void btnCancelClick();
+  void btnTestClick();
+  void sbDarknessChange();
+  void cbGesellschaftClick(int clickedId);
+  void Close();
+
+  HWND owner_;
+  HWND hwnd_ = nullptr;
+  HWND tab_ = nullptr;
+  HWND pages_[PageCount] = {};
+  std::vector<int> tabPages_;  // the page shown on each tab
+  HFONT nameFont_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  bool closed_ = false;
+};
+
+TConfigDlg::~TConfigDlg() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (nameFont_) DeleteObject(nameFont_);
+  if (boldFont_) DeleteObject(boldFont_);
+}
+
+HWND TConfigDlg::Item(int id) const {
+  if (HWND h = GetDlgItem(hwnd_, id)) return h;
+  for (HWND page : pages_) {
+    if (!page) continue;
+    if (HWND h = GetDlgItem(page, id)) return h;
+  }
+  return nullptr;
+}
+
+bool TConfigDlg::Checked(int id) const {
+  return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TConfigDlg::SetChecked(int id, bool checked) {
+  SendMessageW(Item(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int TConfigDlg::Position(int id) const {
+  return static_cast<int>(SendMessageW(Item(id), TBM_GETPOS, 0, 0));
+}
+
+void TConfigDlg::SetCaption(int id, const std::wstring& text) {
+  SetWindowTextW(Item(id), text.c_str());
+}
+
+int TConfigDlg::ScaleDesignPixels(int pixels) const {
+  RECT units{0, 0, 4, 8};
+  MapDialogRect(hwnd_, &units);
+  return MulDiv(pixels, units.bottom, kDesignBaseUnitY);
+}
+
+// The window that had the foreground owns the dialog (given to
+// CreateDialog) and is disabled while the dialog is open.
+void TConfigDlg::CreateParams() {
+  if (owner_ && IsWindow(owner_)) EnableWindow(owner_, FALSE);
+}
+
+void TConfigDlg::CreatePages() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  using EnableThemeDialogTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
+  EnableThemeDialogTextureFn enableThemeTexture = nullptr;
+  if (HMODULE uxtheme = LoadLibraryW(L"uxtheme.dll"))
+    enableThemeTexture = reinterpret_cast<EnableThemeDialogTextureFn>(
+        reinterpret_cast<void*>(GetProcAddress(uxtheme, "EnableThemeDialogTexture")));
+
+  bool english = English();
+  for (int i = 0; i < PageCount; ++i) {
+    pages_[i] = CreateDialogParamW(instance, MAKEINTRESOURCEW(kPages[i].dialogId), hwnd_, PageProc,
+                                   reinterpret_cast<LPARAM>(this));
+    if (enableThemeTexture && pages_[i]) enableThemeTexture(pages_[i], 6 /* ETDT_ENABLETAB */);
+    if (english ? kPages[i].shownEnglish : kPages[i].shownGerman) {
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<wchar_t*>(english ? kPages[i].english : kPages[i].german);
+      SendMessageW(tab_, TCM_INSERTITEMW, tabPages_.size(), reinterpret_cast<LPARAM>(&item));
+      tabPages_.push_back(i);
+    }
+  }
+  // Every page fills the page control's display area, above the page
+  // control so that it is not painted over.
+  RECT area;
+  GetWindowRect(tab_, &area);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&area), 2);
+  SendMessageW(tab_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  for (HWND page : pages_) {
+    if (!page) continue;
+    SetWindowPos(page, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOACTIVATE);
+  }
+}
+
+void TConfigDlg::SetupSlider(int id, const SliderSpec& spec, int position) {
+  HWND slider = Item(id);
+  SendMessageW(slider, TBM_SETRANGEMIN, FALSE, spec.min);
+  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, spec.max);
+  SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
+  SendMessageW(slider, TBM_SETLINESIZE, 0, spec.lineSize);
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, spec.pageSize);
+  SendMessageW(slider, TBM_SETTHUMBLENGTH, ScaleDesignPixels(15), 0);
+  // The slider keeps a value outside its range at the nearest end.
+  SendMessageW(slider, TBM_SETPOS, TRUE, position);
+}
+
+void TConfigDlg::SetupFonts() {
+  // The product name: Arial bold, 25 pixels at the design's size.
+  LOGFONTW lf{};
+  lf.lfHeight = -ScaleDesignPixels(25);
+  lf.lfWeight = FW_BOLD;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyW(lf.lfFaceName, L"Arial");
+  nameFont_ = CreateFontIndirectW(&lf);
+  SendMessageW(Item(IDC_LB_PROGRAMMNAME), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
+
+  // Headings: the dialog's font in bold.
+  HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+  if (dialogFont && GetObjectW(dialogFont, sizeof lf, &lf) == sizeof lf) {
+    lf.lfWeight = FW_BOLD;
+    boldFont_ = CreateFontIndirectW(&lf);
+    for (int id : {IDC_LB_TERMSHEAD, IDC_LB_DISCLAIMERHEAD, IDC_LB_FIRMNAME})
+      SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+  }
+}
+
+void TConfigDlg::SetupLinks() {
+  struct Link {
+    int id;
+    TUrlType type;
+    const wchar_t* url;
+    const wchar_t* subject;
+  } links[] = {
+      {IDC_URL_FIRM, TUrlType::Http, kFirmWebAddress, nullptr},
+      {IDC_URL_MAIL, TUrlType::Mail, kAuthorMailAddress, L"[KVn]"},
+      {IDC_URL_AUTHORWEB, TUrlType::Http, kAuthorWebAddress, nullptr},
+  };
+  for (const Link& link : links) {
+    TRUrllabel* label = TRUrllabel::Attach(Item(link.id));
+    if (!label) continue;
+    label->SetUrlType(link.type);
+    label->SetURL(link.url);
+    if (link.subject) label->SetMailSubject(link.subject);
+    SetWindowTextW(label->Handle(), link.url);
+  }
+}
+
+void TConfigDlg::ShowPage(int tabIndex) {
+  if (tabIndex < 0 || tabIndex >= static_cast<int>(tabPages_.size())) return;
+  int shown = tabPages_[tabIndex];
+  for (int i = 0; i < PageCount; ++i) {
+    if (pages_[i]) ShowWindow(pages_[i], i == shown ? SW_SHOW : SW_HIDE);
+  }
+}
+
+// The two pictures of the information page, drawn in a few strokes: the
+// firm's emblem (a track seen from above under its initials) and a small
+// narrow-gauge locomotive beside the author credit.
+void TConfigDlg::DrawPicture(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  RECT rc = item.rcItem;
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  auto px = [&](int x, int designW) { return rc.left + MulDiv(x, w, designW); };
+  auto py = [&](int y, int designH) { return rc.top + MulDiv(y, h, designH); };
+  auto fill = [&](int l, int t, int r, int b, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT part{l, t, r, b};
+    FillRect(dc, &part, brush);
+    DeleteObject(brush);
+  };
+
+  if (item.CtlID == IDC_IMG_FIRM) {
+    const int D = 74;
+    fill(rc.left, rc.top, rc.right, rc.bottom, RGB(0, 40, 104));
+    // Sleepers and rails.
+    for (int x = 6; x < 70; x += 9) fill(px(x, D), py(48, D), px(x + 5, D), py(66, D), RGB(150, 110, 60));
+    fill(px(2, D), py(51, D), px(72, D), py(54, D), RGB(210, 210, 220));
+    fill(px(2, D), py(60, D), px(72, D), py(63, D), RGB(210, 210, 220));
+    // Initials.
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(30, h, D);
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(lf.lfFaceName, L"Arial");
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT textRect{rc.left, py(4, D), rc.right, py(44, D)};
+    DrawTextW(dc, L"NQ", 2, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  } else if (item.CtlID == IDC_IMG_AUTHOR) {
+    const int W = 78, H = 51;
+    fill(rc.left, rc.top, rc.right, rc.bottom, RGB(0, 0, 0));
+    fill(px(0, W), py(46, H), px(78, W), py(48, H), RGB(120, 120, 120));   // rail
+    fill(px(10, W), py(18, H), px(50, W), py(36, H), RGB(20, 110, 40));    // boiler
+    fill(px(14, W), py(8, H), px(20, W), py(18, H), RGB(60, 60, 60));      // chimney
+    fill(px(48, W), py(8, H), px(68, W), py(36, H), RGB(20, 110, 40));     // cab
+    fill(px(52, W), py(12, H), px(64, W), py(22, H), RGB(230, 200, 90));   // window
+    fill(px(6, W), py(34, H), px(72, W), py(38, H), RGB(160, 30, 30));     // frame
+    HBRUSH wheel = CreateSolidBrush(RGB(200, 200, 200));
+    HGDIOBJ oldBrush = SelectObject(dc, wheel);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    for (int x : {14, 30, 46}) Ellipse(dc, px(x, W), py(35, H), px(x + 11, W), py(46, H));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(wheel);
+  }
+}
+
+void TConfigDlg::FormCreate() {
+  SaverSettings& s = Settings();
+  bool english = English();
+
+  // 1. The options page is open first.
+  SendMessageW(tab_, TCM_SETCURSEL, 0, 0);
+  ShowPage(0);
+
+  // 2. Settings to controls.
+  SetChecked(IDC_CB_RHBSTN, s.CompanyH0mCH);
+  SetChecked(IDC_CB_RHBBB, s.CompanyLinara);
+  SetChecked(IDC_CB_RHBBM, s.CompanyMisox);
+  SetChecked(IDC_CB_RHBCHA, s.CompanyH0mD);
+  SetChecked(IDC_CB_FO, s.CompanyFO);
+  SetChecked(IDC_CB_BVZ, s.CompanyBVZ);
+  SetChecked(IDC_CB_DFB, s.CompanyDFB);
+  SetChecked(IDC_CB_LOESCHEN, s.ClearScreen);
+  SetChecked(IDC_CB_SHOWTRAIN, s.ShowTrain);
+  SetupSlider(IDC_SB_TRAINSPEED, kTrainSpeedSlider, s.SpeedTrainMove);
+  SetupSlider(IDC_SB_DARKNESS, kDarknessSlider, s.PauseDarkness);
+  SetChecked(IDC_RB_TRACKSLAY, s.TrackMethod);
+  SetChecked(IDC_RB_TRACKSFADE, !s.TrackMethod);
+  SetupSlider(IDC_TB_RHBSTN, kPrioritySlider, s.PriorityH0mCH);
+  SetupSlider(IDC_TB_RHBBB, kPrioritySlider, s.PriorityLinara);
+  SetupSlider(IDC_TB_RHBBM, kPrioritySlider, s.PriorityMisox);
+  SetupSlider(IDC_TB_RHBCHA, kPrioritySlider, s.PriorityH0mD);
+  SetupSlider(IDC_TB_FO, kPrioritySlider, s.PriorityFO);
+  SetupSlider(IDC_TB_BVZ, kPrioritySlider, s.PriorityBVZ);
+  SetupSlider(IDC_TB_DFB, kPrioritySlider, s.PriorityDFB);
+  SetChecked(IDC_RB_ROUNDROBIN, s.TrainType != 0);
+  SetChecked(IDC_RB_RANDOM, s.TrainType == 0);
+
+  // 3. and 4. Product name and version line.
+  SetupFonts();
+  SetCaption(IDC_LB_PROGRAMMNAME, kProductNameGerman);
+  const MakerTexts& texts = english ? kEnglishMakerTexts : kGermanMakerTexts;
+  std::wstring version = L"Version " + GetVersionText(true) + L"." + GetVersionText(false) + L" " +
+                         Wide(ReleaseMarker()) + texts.versionEnding;
+  SetCaption(IDC_LB_VERSIONINFO, version);
+  SetCaption(IDC_LB_WRITTEN, texts.written);
+  SetCaption(IDC_LB_RIGHTS, texts.rights);
+  SetupLinks();
+  SetCaption(IDC_ED_TERMS, kGermanTermsOfUse);
+  SetCaption(IDC_ED_DISCLAIMER, kGermanDisclaimer);
+  SetCaption(IDC_ED_LICENSE, kEnglishLicense);
+
+  // 5. BetaTab stays hidden: it never gets a tab (see kPages).
+
+  // 6. The darkness label and the slider's maximum.
+  sbDarknessChange();
+  SetCaption(IDC_LB_DARKMAX, std::to_wstring(SendMessageW(Item(IDC_SB_DARKNESS), TBM_GETRANGEMAX, 0, 0)));
+
+  // 7. English captions; the pages' tab texts were chosen when they were
+  // added.
+  if (!english) return;
+  SetWindowTextW(hwnd_, L"Properties for Kestrano VEXA new 2001");
+  for (const Caption& c : kEnglishCaptions) SetCaption(c.id, c.english);
+}
+
+void TConfigDlg::FormClose() {
+  if (owner_ && IsWindow(owner_)) {
+    EnableWindow(owner_, TRUE);
+    SetForegroundWindow(owner_);
+  }
+}
+
+void TConfigDlg::ControlsToSettings() {
+  SaverSettings& s = Settings();
+  s.CompanyH0mCH = Checked(IDC_CB_RHBSTN);
+  s.CompanyLinara = Checked(IDC_CB_RHBBB);
+  s.CompanyMisox = Checked(IDC_CB_RHBBM);
+  s.CompanyH0mD = Checked(IDC_CB_RHBCHA);
+  s.CompanyFO = Checked(IDC_CB_FO);
+  s.CompanyBVZ = Checked(IDC_CB_BVZ);
+  s.CompanyDFB = Checked(IDC_CB_DFB);
+  s.ClearScreen = Checked(IDC_CB_LOESCHEN);
+  s.ShowTrain = Checked(IDC_CB_SHOWTRAIN);
+  s.SpeedTrainMove = Position(IDC_SB_TRAINSPEED);
+  s.PauseDarkness = Position(IDC_SB_DARKNESS);
+  s.TrackMethod = Checked(IDC_RB_TRACKSLAY);
+  s.TrainType = Checked(IDC_RB_RANDOM) ? 0 : 1;
+}
+
+void TConfigDlg::Close() {
+  if (closed_) return;
+  FormClose();
+  closed_ = true;
+  DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+}
+
+void TConfigDlg::btnOKClick() {
+  ControlsToSettings();
+  try {
+    SaveSaverSettings();
+  } catch (const std::exception& e) {
+    // A refused write is reported; the dialog stays open for another try
+    // or for Cancel.
+    MessageBoxW(hwnd_, Wide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  Close();
+}
+
+void TConfigDlg::btnCancelClick() { Close(); }
+
+void TConfigDlg::btnTestClick() {
+  ControlsToSettings();
+#ifdef KV_HAVE_SAVER_WINDOW
+  try {
+    ShowSaverModal(hwnd_);
+  } catch (const std::exception& e) {
+    MessageBoxW(hwnd_, Wide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+  }
+  if (hwnd_) SetForegroundWindow(hwnd_);
+#endif
+}
+
+void TConfigDlg::sbDarknessChange() {
+  SetCaption(IDC_LB_DARKNESS, std::to_wstring(Position(IDC_SB_DARKNESS)));
+}
+
+// At least one category must stay on: clearing the last box checks it again
+// and says why.
+void TConfigDlg::cbGesellschaftClick(int clickedId) {
+  for (int id : kCategoryBoxes) {
+    if (Checked(id)) return;
+  }
+  SetChecked(clickedId, true);
+  const wchar_t* text = English() ? L"You have to choose one company at least"
+                                  : L"Es muß mindestens eine Bahngesellschaft ausgewählt sein";
+  MessageBoxW(hwnd_, text, ProgramTitle().c_str(), MB_OK);
+}
+
+INT_PTR CALLBACK TConfigDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<TConfigDlg*>(lp);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+    self->hwnd_ = hwnd;
+    self->tab_ = GetDlgItem(hwnd, IDC_CONFIG_CONTROL);
+    self->CreatePages();
+    self->FormCreate();
+    SetFocus(self->tab_);
+    return FALSE;  // focus set here
+  }
+  auto* self = reinterpret_cast<TConfigDlg*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  return self ? self->HandleMessage(msg, wp, lp) : FALSE;
+}
+
+// Pages pass what their controls report up to the dialog.
+INT_PTR CALLBACK TConfigDlg::PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+    return FALSE;
+  }
+  auto* self = reinterpret_cast<TConfigDlg*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  switch (msg) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_DRAWITEM:
+      return self->HandleMessage(msg, wp, lp);
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR TConfigDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND: {
+      int id = LOWORD(wp);
+      int code = HIWORD(wp);
+      if (code != BN_CLICKED) return FALSE;
+      switch (id) {
+        case IDC_BTN_OK: btnOKClick(); return TRUE;
+        case IDC_BTN_CANCEL: btnCancelClick(); return TRUE;  // also Esc
+        case IDC_BTN_TEST: btnTestClick(); return TRUE;
+        default: break;
+      }
+      for (int box : kRuleClickBoxes) {
+        if (id == box) {
+          cbGesellschaftClick(id);
+          return TRUE;
+        }
+      }
+      return FALSE;
+    }
+    case WM_HSCROLL:
+      if (reinterpret_cast<HWND>(lp) == Item(IDC_SB_DARKNESS)) sbDarknessChange();
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lp);
+      if (header->hwndFrom == tab_ && header->code == TCN_SELCHANGE) {
+        ShowPage(static_cast<int>(SendMessageW(tab_, TCM_GETCURSEL, 0, 0)));
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_DRAWITEM:
+      DrawPicture(*reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+      return TRUE;
+    case WM_CLOSE:  // the close box
+      btnCancelClick();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void TConfigDlg::Run() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CONFIG), owner_, DialogProc,
+                                   reinterpret_cast<LPARAM>(this));
+  if (!dialog) return;
+  CreateParams();
+  ShowWindow(dialog, SW_SHOW);
+  SetForegroundWindow(dialog);
+
+  MSG msg;
+  while (!closed_) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) break;
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in any tabbed dialog.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000) && hwnd_ &&
+        (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd))) {
+      int count = static_cast<int>(tabPages_.size());
+      int step = (GetKeyState(VK_SHIFT) & 0x8000) ? count - 1 : 1;
+      int next = (static_cast<int>(SendMessageW(tab_, TCM_GETCURSEL, 0, 0)) + step) % count;
+      SendMessageW(tab_, TCM_SETCURSEL, next, 0);
+      ShowPage(next);
+      continue;
+    }
+    if (hwnd_ && IsDialogMessageW(hwnd_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (!closed_) Close();
+}
+
+}  // namespace
+
+void RunConfigDialog(uint64_t startForegroundWindow) {
+  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)));
+  dialog.Run();
+}
 
 }  // namespace kv
