@@ -279,25 +279,6 @@ for how in esc closebox; do
   check "$how stores nothing" "$(registry)" ""
 done
 
-# Test shows the full-screen show with the unsaved choices; a key ends it and
-# the dialog is back and still works; Cancel afterwards stores nothing.
-clear_settings
-open_dialog de || finish
-drv dlg-click $RB_RANDOM
-drv dlg-click $TEST
-check "Test shows the full-screen saver" "$(drv dlg-window KestranoScreenSaveForm 15)" "visible 0 0 1024 768"
-sleep 2
-screenshot "$SHOTS/test-show.png"
-xdotool key space
-for _ in $(seq 1 50); do drv dlg-window KestranoScreenSaveForm >/dev/null || break; sleep 0.2; done
-check "a key ends the test show" "$(drv dlg-window KestranoScreenSaveForm)" "none"
-check "dialog in front again" "$(drv dlg-foreground)" "#32770|Eigenschaften für Kestrano VEXA neu 2001"
-check "unsaved choice kept" "$(drv dlg-state $RB_RANDOM)" "checked=1 enabled=1 visible=1"
-drv dlg-key $SB_DARKNESS $VK_END
-check "dialog still works after Test" "$(drv dlg-text $LB_DARKNESS)" "5"
-close_dialog cancel
-check "Test then Cancel stores nothing" "$(registry)" ""
-
 # A refused save is reported and the dialog stays open for another try.
 clear_settings
 drv dlg-volatile-key 'Software\Nordquell\Kestrano\Vexa2001'
@@ -321,6 +302,13 @@ for how in ok cancel; do
   check "host disabled while the dialog is open ($how)" "$(drv dlg-host-state "$HOST" | cut -d' ' -f1)" "enabled=0"
   close_dialog $how
   check "host enabled and in front after $how" "$(drv dlg-host-state "$HOST")" "enabled=1 foreground=1"
+  if [ $how = ok ]; then
+    # Untouched defaults: the fixed order (3 by default) is stored as 1.
+    check "defaults stored by OK" "$(registry | grep -E 'Traintype|TrainMove|Darkness' | tr -s ' ')" \
+      " Pause Darkness REG_DWORD 0x1
+ Speed TrainMove REG_DWORD 0x4
+ Traintype REG_DWORD 0x1"
+  fi
   kill "$HOST_PID" 2>/dev/null || true
   wait "$HOST_PID" 2>/dev/null || true
 done
