@@ -279,6 +279,26 @@ for how in esc closebox; do
   check "$how stores nothing" "$(registry)" ""
 done
 
+# Test shows the full-screen show with the unsaved choices; a key ends it and
+# the dialog is back and still works; Cancel afterwards stores nothing.
+clear_settings
+open_dialog de || finish
+drv dlg-click $RB_RANDOM
+drv dlg-click $TEST
+check "Test shows the full-screen saver" "$(drv dlg-window KestranoScreenSaveForm 15)" "visible 0 0 1024 768"
+sleep 2
+screenshot "$SHOTS/test-show.png"
+xdotool key space
+for _ in $(seq 1 50); do drv dlg-window KestranoScreenSaveForm >/dev/null || break; sleep 0.2; done
+check "a key ends the test show" "$(drv dlg-window KestranoScreenSaveForm)" "none"
+for _ in $(seq 1 25); do drv dlg-foreground | grep -q '^#32770' && break; sleep 0.2; done
+check "dialog in front again" "$(drv dlg-foreground)" "#32770|Eigenschaften für Kestrano VEXA neu 2001"
+check "unsaved choice kept" "$(drv dlg-state $RB_RANDOM)" "checked=1 enabled=1 visible=1"
+drv dlg-key $SB_DARKNESS $VK_END
+check "dialog still works after Test" "$(drv dlg-text $LB_DARKNESS)" "5"
+close_dialog cancel
+check "Test then Cancel stores nothing" "$(registry)" ""
+
 # A refused save is reported and the dialog stays open for another try.
 clear_settings
 drv dlg-volatile-key 'Software\Nordquell\Kestrano\Vexa2001'
