@@ -108,6 +108,7 @@ TSetupForm::~TSetupForm() {
   if (hwnd_) DestroyWindow(hwnd_);
   if (font_) DeleteObject(font_);
   if (titleFont_) DeleteObject(titleFont_);
+  if (narrowFont_) DeleteObject(narrowFont_);
   if (titel_) DeleteObject(titel_);
 }
 
@@ -183,17 +184,6 @@ void TSetupForm::FormCreate() {
   titel_ = static_cast<HBITMAP>(LoadImageW(instance_, L"TITEL", IMAGE_BITMAP, 0, 0, 0));
   if (image && titel_) SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(titel_));
 
-  const DWORD centred = SS_CENTER | SS_NOPREFIX;
-  AddControl(L"STATIC", Text(205).c_str(), centred, kIdDescription, gx + 168, gy + 16, 282, 17, font_);
-  AddControl(L"STATIC", kFirmLine, SS_LEFT | SS_NOPREFIX, kIdStaticText3, gx + 191, gy + 40, 240, 17, font_);
-  AddControl(L"STATIC", (Text(204) + L" " + Wide(kAuthorName)).c_str(), centred, kIdWrittenBy, gx + 192, gy + 80, 234,
-             17, font_);
-  AddControl(L"STATIC", L"E-Mail:", SS_LEFT | SS_NOPREFIX, kIdStaticText7, gx + 194, gy + 96, 36, 17, font_);
-  AddControl(L"STATIC", Text(206).c_str(), centred, kIdRechte, gx + 183, gy + 112, 252, 17, font_);
-
-  // Link labels take the width of their caption, as auto-sized labels do;
-  // the product link follows the mail address when that is wider than the
-  // room before it.
   HDC dc = GetDC(hwnd_);
   HGDIOBJ old = SelectObject(dc, font_);
   auto captionWidth = [&](const std::wstring& caption) {
@@ -201,6 +191,55 @@ void TSetupForm::FormCreate() {
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
     return MulDiv(size.cx, 96, dpi_) + 4;
   };
+  // A centred line of fixed size that the font draws wider than its box would
+  // wrap and lose its end. Such a line grows about its centre as far as the
+  // room right of the picture allows, and if that is not enough it is set a
+  // point smaller.
+  auto lineWidth = [&](const std::wstring& text, HFONT font) {
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT line{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &line, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    return MulDiv(line.right, 96, dpi_) + 8;  // a little room for glyphs taken from another face
+  };
+  auto fitted = [&](const std::wstring& text, int left, int width, auto&& add) {
+    HFONT font = font_;
+    int needed = lineWidth(text, font);
+    if (needed > width) {
+      const int roomLeft = 8 + 153 + 4, roomRight = 457 - 6;
+      if (needed > roomRight - roomLeft) {
+        if (!narrowFont_)
+          narrowFont_ = CreateFontW(-MulDiv(7, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+        font = narrowFont_;
+        needed = lineWidth(text, font);
+      }
+      const int centre = left + width / 2;
+      width = std::max(width, std::min(needed, roomRight - roomLeft));
+      left = std::clamp(centre - width / 2, roomLeft, roomRight - width);
+    }
+    add(left, width, font);
+  };
+  const DWORD centred = SS_CENTER | SS_NOPREFIX;
+  const std::wstring description = Text(205);
+  fitted(description, 168, 282, [&](int left, int width, HFONT font) {
+    AddControl(L"STATIC", description.c_str(), centred, kIdDescription, gx + left, gy + 16, width, 17, font);
+  });
+  AddControl(L"STATIC", kFirmLine, SS_LEFT | SS_NOPREFIX, kIdStaticText3, gx + 191, gy + 40, 240, 17, font_);
+  const std::wstring writtenBy = Text(204) + L" " + Wide(kAuthorName);
+  fitted(writtenBy, 192, 234, [&](int left, int width, HFONT font) {
+    AddControl(L"STATIC", writtenBy.c_str(), centred, kIdWrittenBy, gx + left, gy + 80, width, 17, font);
+  });
+  AddControl(L"STATIC", L"E-Mail:", SS_LEFT | SS_NOPREFIX, kIdStaticText7, gx + 194, gy + 96, 36, 17, font_);
+  const std::wstring rights = Text(206);
+  fitted(rights, 183, 252, [&](int left, int width, HFONT font) {
+    AddControl(L"STATIC", rights.c_str(), centred, kIdRechte, gx + left, gy + 112, width, 17, font);
+  });
+
+  // Link labels take the width of their caption, as auto-sized labels do;
+  // the product link follows the mail address when that is wider than the
+  // room before it.
   auto addLink = [&](int id, int left, int top, const std::wstring& caption, TUrlType type, const std::wstring& url) {
     RECT bounds{Scale(left), Scale(top), Scale(left + captionWidth(caption)), Scale(top + 13)};
     TRUrllabel* label = TRUrllabel::Create(hwnd_, id, caption, bounds);

@@ -75,6 +75,7 @@ class TSetupForm {
   int dpi_ = 96;
   HFONT font_ = nullptr;
   HFONT titleFont_ = nullptr;
+  HFONT narrowFont_ = nullptr;  // for a fixed line too long for its room
   HBITMAP titel_ = nullptr;
 
   uint8_t LanguageOffset = 0;
