@@ -31,10 +31,20 @@ void Bitmap::Fill(Color c) {
 }
 
 Bitmap Bitmap::FromIndexed(int width, int height, std::vector<uint8_t> indices, std::vector<Color> palette) {
+  return FromIndexed(width, height, std::move(indices), std::move(palette), {});
+}
+
+Bitmap Bitmap::FromIndexed(int width, int height, std::vector<uint8_t> indices, std::vector<Color> palette,
+                           std::vector<uint32_t> storage) {
+  if (width < 0 || height < 0) throw std::range_error("negative bitmap size");
   if (indices.size() != static_cast<size_t>(width) * height) throw std::invalid_argument("index count does not match size");
   if (!indices.empty() && *std::max_element(indices.begin(), indices.end()) >= palette.size())
     throw std::out_of_range("palette index beyond palette");
-  Bitmap b(width, height);
+  Bitmap b;
+  b.width_ = width;
+  b.height_ = height;
+  b.pixels_ = std::move(storage);
+  b.pixels_.resize(indices.size());
   // Indices are bytes: a full table makes the colour look-up branch-free.
   Color colours[256] = {};
   for (size_t i = 0; i < palette.size() && i < 256; ++i) colours[i] = ColorOnly(palette[i]);

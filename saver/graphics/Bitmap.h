@@ -71,6 +71,11 @@ class Bitmap {
   // Builds the bitmap of an indexed picture. Every index must lie inside the
   // palette (the decoder checks that).
   static Bitmap FromIndexed(int width, int height, std::vector<uint8_t> indices, std::vector<Color> palette);
+  // The same, building the pixels in `storage` (its contents do not matter):
+  // a decoder can reserve the big buffer first, before its own work buffers,
+  // which keeps the heap from growing and shrinking on every picture.
+  static Bitmap FromIndexed(int width, int height, std::vector<uint8_t> indices, std::vector<Color> palette,
+                            std::vector<uint32_t> storage);
 
   // Mirrors left to right in place (pixels and indices alike).
   void MirrorHorizontally();

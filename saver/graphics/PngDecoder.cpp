@@ -60,7 +60,7 @@ class ImageDataStream {
     if (ended_) return;  // bytes after the end of the stream carry nothing
     z_.next_in = const_cast<Bytef*>(data);
     z_.avail_in = static_cast<uInt>(size);
-    while (z_.avail_in > 0 || z_.avail_out == 0) {
+    while (true) {
       const bool full = z_.avail_out == 0;
       uint8_t spill[1];
       if (full) {
@@ -69,7 +69,10 @@ class ImageDataStream {
         z_.next_out = spill;
         z_.avail_out = sizeof spill;
       }
-      const int rc = inflate(&z_, Z_NO_FLUSH);
+      // Z_FINISH: when the whole stream is in one piece, inflate then needs
+      // no sliding window (saves allocating and filling 32 KB); otherwise it
+      // carries on as with Z_NO_FLUSH.
+      const int rc = inflate(&z_, Z_FINISH);
       if (full) {
         if (z_.avail_out == 0) Fail("more image data than the header's size");
         z_.next_out = raw_.data() + raw_.size();
@@ -79,16 +82,21 @@ class ImageDataStream {
         ended_ = true;
         return;
       }
-      if (rc == Z_BUF_ERROR) return;  // wants more input
-      if (rc != Z_OK) Fail(std::string("damaged image data (") + (z_.msg ? z_.msg : "inflate error") + ")");
-      if (full && z_.avail_in == 0) return;
+      // Z_BUF_ERROR: out of input or output; neither is an error here.
+      if (rc != Z_OK && rc != Z_BUF_ERROR)
+        Fail(std::string("damaged image data (") + (z_.msg ? z_.msg : "inflate error") + ")");
+      // All input taken: wait for the next chunk, unless the image just
+      // filled up (one more pass then checks that nothing follows). With
+      // input left the image is full, and each pass with the one-byte spill
+      // either takes input or fails, so this ends.
+      if (z_.avail_in == 0 && (full || z_.avail_out != 0)) return;
     }
   }
 
   // The filtered image, once the stream has ended with it complete.
-  std::vector<uint8_t>& Finish() {
+  std::vector<uint8_t> Finish() {
     if (!ended_ || z_.avail_out != 0) Fail("image data ends early");
-    return raw_;
+    return std::move(raw_);
   }
 
  private:
@@ -190,6 +198,7 @@ Bitmap DecodePng(const uint8_t* data, size_t size) {
   std::vector<Color> palette;
   size_t rowBytes = 0;
   std::unique_ptr<ImageDataStream> stream;
+  std::vector<uint32_t> pixelStorage;
   uint32_t previousType = 0;
 
   size_t pos = sizeof kSignature;
@@ -225,6 +234,8 @@ Bitmap DecodePng(const uint8_t* data, size_t size) {
         if (body[11] != 0) Fail("unknown filter method");
         if (body[12] != 0) Fail("interlaced images not supported");
         rowBytes = (static_cast<size_t>(h.width) * h.bitDepth + 7) / 8;
+        // The largest buffer first, ahead of the working buffers (see Bitmap::FromIndexed).
+        pixelStorage.reserve(static_cast<size_t>(h.width) * h.height);
         haveHeader = true;
         break;
       }
@@ -260,9 +271,13 @@ Bitmap DecodePng(const uint8_t* data, size_t size) {
   }
   if (!sawData) Fail("no image data");
 
-  std::vector<uint8_t>& raw = stream->Finish();
-  Unfilter(raw, rowBytes, h.height);
-  std::vector<uint8_t> indices = Unpack(raw, h, rowBytes);
+  std::vector<uint8_t> indices;
+  {
+    std::vector<uint8_t> raw = stream->Finish();
+    stream.reset();  // inflate's memory goes before the bitmap's arrives
+    Unfilter(raw, rowBytes, h.height);
+    indices = Unpack(raw, h, rowBytes);
+  }
 
   const uint8_t highest = *std::max_element(indices.begin(), indices.end());
   if (highest >= palette.size())
@@ -275,7 +290,8 @@ Bitmap DecodePng(const uint8_t* data, size_t size) {
     for (Color& c : palette)
       c = Rgb(GammaCorrect(RedOf(c), exponent), GammaCorrect(GreenOf(c), exponent), GammaCorrect(BlueOf(c), exponent));
   }
-  return Bitmap::FromIndexed(static_cast<int>(h.width), static_cast<int>(h.height), std::move(indices), std::move(palette));
+  return Bitmap::FromIndexed(static_cast<int>(h.width), static_cast<int>(h.height), std::move(indices), std::move(palette),
+                             std::move(pixelStorage));
 }
 
 }  // namespace kv
