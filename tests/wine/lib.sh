@@ -40,17 +40,21 @@ start_in_locale() {
 }
 
 # Waits up to $2 seconds for process $1 to end; echoes its exit code, or
-# "running" when it did not end.
+# "running" when it did not end, and leaves the same in EXIT_CODE. Call it in
+# the test's own shell (`wait_exit "$PID" 10 >/dev/null; check ... "$EXIT_CODE"`):
+# inside $(...) the process is not a child of the subshell and its exit code
+# may be lost.
 wait_exit() {
   local pid=$1 limit=$2 i
+  EXIT_CODE=running
   for i in $(seq 1 $((limit * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" 2>/dev/null && echo 0 || echo $?
-      return
+      if wait "$pid" 2>/dev/null; then EXIT_CODE=0; else EXIT_CODE=$?; fi
+      break
     fi
     sleep 0.1
   done
-  echo running
+  echo "$EXIT_CODE"
 }
 
 # Starts the driver's host window (host-window W H [CAPTION] [options]) in

@@ -54,7 +54,8 @@ check "send answers" "$(drv send "$HOST" WM_GETTEXTLENGTH)" "13"
 check "still there" "$(drv wait-gone "$HOST" --timeout 200; echo $?)" "$(printf 'still there\n1')"
 drv post "$HOST" WM_CLOSE
 check "closed window gone" "$(drv wait-gone "$HOST" --timeout 5000; echo $?)" "0"
-check "host ends" "$(wait_exit "$HOST_PID" 10)" "0"
+wait_exit "$HOST_PID" 10 >/dev/null
+check "host ends" "$EXIT_CODE" "0"
 
 # Hiding and destruction on a timer and on a file.
 start_host 60 40 --popup --hide-after 300
@@ -68,7 +69,8 @@ wait_exit "$HOST_PID" 10 >/dev/null
 start_host 60 40 --destroy-on-file "$(winepath -w "$flag" 2>/dev/null)"
 touch "$flag"
 check "destroyed on file" "$(drv wait-gone "$HOST" --timeout 5000; echo $?)" "0"
-check "host ends after file" "$(wait_exit "$HOST_PID" 10)" "0"
+wait_exit "$HOST_PID" 10 >/dev/null
+check "host ends after file" "$EXIT_CODE" "0"
 rm -f "$flag"
 
 finish

@@ -16,6 +16,28 @@ for args in "/p" "/a" "/p -5" "/p 4294967296" "/P:abc"; do
   check "$args ends at once without a window" "$(grep -E '^(exit|windows)' <<<"$out" | tr '\n' ' ')" "exit 0 windows 0 "
 done
 
+# Saver mode gives the foreground back to the window that had it at start,
+# not to whichever window is next in the z-order.
+start_host 300 200 "Daneben" --x 400
+other=$HOST
+other_pid=$HOST_PID
+start_host 300 200 "Vordergrund"
+wine "$SAVER" /s >/dev/null 2>&1 </dev/null &
+saver_pid=$!
+saver_win=$(drv find-window --caption 'Kestrano VEXA 2001' --visible --timeout 15000) || saver_win=none
+sleep 1
+check "the saver takes the foreground" "$(drv foreground)" "$saver_win"
+drv raise "$other" >/dev/null || true
+drv key SPACE >/dev/null || true
+wait_exit "$saver_pid" 15 >/dev/null
+check "/s ends with exit code 0 after a key" "$EXIT_CODE" "0"
+[ "$EXIT_CODE" != running ] || kill "$saver_pid" 2>/dev/null || true
+check "foreground back to the window that had it" "$(drv foreground)" "$HOST"
+drv post "$HOST" WM_CLOSE >/dev/null || true
+drv post "$other" WM_CLOSE >/dev/null || true
+wait_exit "$HOST_PID" 10 >/dev/null
+wait_exit "$other_pid" 10 >/dev/null
+
 # The version resource of the real program, read as the saver reads it;
 # a program without one gives "?".
 check "version text of the saver" "$(drv version-text "$(winepath -w "$SAVER")")" "2.10 248"

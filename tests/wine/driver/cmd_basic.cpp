@@ -204,6 +204,15 @@ int SetForegroundCmd(const Args& args) {
 KV_DRIVER_COMMAND(L"set-foreground", L"HWND: makes the window the foreground window (exit 1: refused)",
                   SetForegroundCmd);
 
+int RaiseCmd(const Args& args) {
+  if (args.size() != 1) BadUsage(L"raise HWND");
+  HWND w = HandleArg(args[0]);
+  return SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) ? 0 : 1;
+}
+KV_DRIVER_COMMAND(L"raise", L"HWND: puts the window on top of the z-order (below topmost windows) without "
+                            L"activating it",
+                  RaiseCmd);
+
 // ---------------------------------------------------------------- messages
 
 struct NamedNumber {
