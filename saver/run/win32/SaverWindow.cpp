@@ -139,6 +139,9 @@ void TScreenSaveForm::Show() {
 }
 
 void TScreenSaveForm::FormShow() {
+  // Starting the timer under the lock is safe only with no event left that
+  // a tick could come from.
+  StopTicks();
   std::lock_guard<std::recursive_mutex> lock(showLock_);
   stopping_ = false;
   shown_ = true;
