@@ -42,3 +42,16 @@ await() {
     sleep 0.1
   done
 }
+
+# Windows and Unix forms of a path. Through a file, never a pipe or the
+# test's own output: the first Wine program after an idle spell starts
+# Wine's service processes, which keep whatever output they inherit open.
+winpath() { wine_path -w "$1"; }
+unixpath() { wine_path -u "$1"; }
+wine_path() {
+  local out
+  out=$(mktemp "${TMPDIR:-/tmp}/kvpath.XXXXXX")
+  winepath "$1" "$2" >"$out" 2>/dev/null </dev/null || true
+  tr -d '\r\n' <"$out"
+  rm -f "$out"
+}

@@ -10,7 +10,7 @@ FAKES=$BIN/fakes
 LOG=$KV_BUILD/fake-syslibs.log
 ANSWER=$KV_BUILD/fake-answer
 DESKTOP='HKCU\Control Panel\Desktop'
-FAKE_ENV=(KV_FAKE_LOG="$(winepath -w "$LOG")" KV_FAKE_ANSWER="$(winepath -w "$ANSWER")")
+FAKE_ENV=(KV_FAKE_LOG="$(winpath "$LOG")" KV_FAKE_ANSWER="$(winpath "$ANSWER")")
 MPR=$(find "$SYSDIR" -maxdepth 1 -iname mpr.dll | head -n 1)
 
 restore() {
@@ -85,7 +85,7 @@ wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
 run_a() {
   (
     export KV_FAKE_LOG="${FAKE_ENV[0]#KV_FAKE_LOG=}" WINEDLLOVERRIDES="$WINEDLLOVERRIDES;mpr=n"
-    drv run-watch --timeout 20000 "$(winepath -w "$SAVER")" "$@"
+    drv run-watch --timeout 20000 "$(winpath "$SAVER")" "$@"
   )
 }
 

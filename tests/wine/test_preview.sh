@@ -6,7 +6,7 @@
 
 HIDE=$KV_BUILD/preview-hide
 rm -f "$HIDE"
-start_host 152 112 "Vorschau" --popup --background 0x000000 --hide-on-file "$(winepath -w "$HIDE")"
+start_host 152 112 "Vorschau" --popup --background 0x000000 --hide-on-file "$(winpath "$HIDE")"
 ms() { echo $(($(date +%s%N) / 1000000)); }
 started=$(ms)
 wine "$SAVER" /p "$HOST" >/dev/null 2>&1 </dev/null &
@@ -58,6 +58,6 @@ check "no such window: ends by itself" "$CODE" "0"
 check "no such window: after about ten seconds ($took s)" "$([ "$took" -ge 9 ] && [ "$took" -le 14 ] && echo yes)" "yes"
 
 # /p alone: nothing to draw into, the program ends at once.
-out=$(drv run-watch --timeout 5000 "$(winepath -w "$SAVER")" /p)
+out=$(drv run-watch --timeout 5000 "$(winpath "$SAVER")" /p)
 check "/p alone ends at once without a window" "$(grep -E '^(exit|windows)' <<<"$out" | tr '\n' ' ')" "exit 0 windows 0 "
 finish

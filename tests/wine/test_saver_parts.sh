@@ -70,6 +70,11 @@ start_saver
 drv post broadcast reg:SCREENSAVER-it_SingleInstMsg 1 12345 >/dev/null
 await "$PID" 5
 check "foreign 'already running' ends the saver" "$CODE" "0"
-check "flag back to 0" "$(drv saver-running)" "0"
+# The answer says another saver runs: the screen-saver flag is left to it.
+check "the flag is left set for the other saver" "$(drv saver-running)" "1"
+start_saver
+drv key SPACE >/dev/null
+await "$PID" 5
+check "a saver that ends on a key clears it" "$(drv saver-running)" "0"
 drv reg-delete-key "$SETTINGS" >/dev/null || true
 finish

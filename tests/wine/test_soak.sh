@@ -15,7 +15,7 @@ drv reg-delete-key "$SETTINGS" >/dev/null || true
 set_timing 0 6
 # Tracks faded in five pixels a tick instead of laid one: more trains a minute.
 drv reg-write "$SETTINGS\\View" "Track Method" REG_DWORD 0 >/dev/null
-start_saver KV_SAVER_LOG="$(winepath -w "$LOG")"
+start_saver KV_SAVER_LOG="$(winpath "$LOG")"
 for _ in $(seq 1 600); do
   [ "$(cat "$LOG" 2>/dev/null | grep -c "^train" || true)" -ge "$TRAINS" ] && break
   kill -0 "$PID" 2>/dev/null || break

@@ -8,7 +8,7 @@
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 DRIVE_C=$WINEPREFIX/drive_c
 wine cmd /c 'echo %TEMP%' >"$KV_BUILD/temp.txt" 2>/dev/null </dev/null
-TEMP_DIR=$(winepath -u "$(tr -d '\r\n' <"$KV_BUILD/temp.txt")")
+TEMP_DIR=$(unixpath "$(tr -d '\r\n' <"$KV_BUILD/temp.txt")")
 batch_files() { find "$TEMP_DIR" -maxdepth 1 -iname 'KS*.bat' | wc -l; }
 
 prepare_registry() {
