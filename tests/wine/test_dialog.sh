@@ -71,7 +71,7 @@ cleanup() {
 trap cleanup EXIT
 # There is no window manager on the test display: Wine draws the window
 # frames itself, so the screenshots show the caption.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 </dev/null
 
 shoot_dialog() {  # shoot_dialog FILE: the dialog's window only
   local r
@@ -168,8 +168,8 @@ shoot_dialog "$SHOTS/dialog-de-info.png"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$WORK/opened.txt" >"$WORK/record-url.sh"
 chmod +x "$WORK/record-url.sh"
 rm -f "$WORK/opened.txt"
-wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$WORK/record-url.sh" /f >/dev/null
-wine reg add 'HKCU\Software\Wine\WineBrowser' /v Mailers /d "$WORK/record-url.sh" /f >/dev/null
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$WORK/record-url.sh" /f >/dev/null 2>&1 </dev/null
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Mailers /d "$WORK/record-url.sh" /f >/dev/null 2>&1 </dev/null
 colors() { echo "blue=$(drv dlg-count-color "$1" 0000FF) red=$(drv dlg-count-color "$1" FF0000)"; }
 center_of() { local r; r=$(drv dlg-rect "$1"); set -- $r; echo "$((($1 + $3) / 2)) $((($2 + $4) / 2))"; }
 before=$(colors $URL_FIRM)
