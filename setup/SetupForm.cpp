@@ -406,6 +406,18 @@ LRESULT TSetupForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Texts sit on the window's face colour, inside the group box too.
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      case WM_ACTIVATE:
+        // A plain window forgets which control had the focus when another
+        // window (for example the one the shell opens on the new saver) takes
+        // over; keep it, and give it back on return, as dialogs do.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus && IsChild(hwnd_, focus)) focusBeforeDeactivation_ = focus;
+        } else if (focusBeforeDeactivation_ && IsWindow(focusBeforeDeactivation_)) {
+          SetFocus(focusBeforeDeactivation_);
+          return 0;
+        }
+        break;
       case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
       case DM_GETDEFID: {

@@ -72,6 +72,7 @@ class TSetupForm {
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
+  HWND focusBeforeDeactivation_ = nullptr;  // given back when the window is active again
   int dpi_ = 96;
   HFONT font_ = nullptr;
   HFONT titleFont_ = nullptr;

@@ -64,6 +64,19 @@ check_setup_ended() {
   check "$1" "$rc" 0
 }
 
+# The shell's "install" verb hands the new saver over; under Wine that starts
+# the saver's settings dialog, which takes the foreground. Close it so that the
+# setup window is active again: the end button must have the focus then.
+close_shell_install_window() {
+  local dialog
+  dialog=$(drv find-window --class '#32770' --visible --timeout 8000 | grep -E '^[0-9]+$' | head -1) || true
+  if [ -n "$dialog" ] && drv window-info "$dialog" | grep -q '^caption.*Kestrano VEXA'; then
+    drv post "$dialog" WM_CLOSE >/dev/null
+    drv wait-gone "$dialog" --timeout 5000 >/dev/null || true
+    sleep 0.5
+  fi
+}
+
 end_setup() {  # end_setup: presses the end button, the program must end
   drv setup-press end >/dev/null
   check_setup_ended "setup ends with its end button"
@@ -82,6 +95,7 @@ install_run() {  # install_run LANG PRODUCT TITLE-START CANCEL CLOSE
   drv setup-press start >/dev/null
   wait_progress 100 || echo "progress did not reach 100"
   check "$lang: no question on the way" "$(drv setup-msgbox 0 | head -1)" "no message box"
+  close_shell_install_window
   check "$lang: state after Start" "$(state)" "progress=100 start=disabled end=$close focus=end"
   cmp -s "$target" "$SAVER" && same=identical || same=different
   check "$lang: $product.scr in the system directory is the built saver" "$same" identical
@@ -159,6 +173,7 @@ cmp -s "$scratch/my saver.scr" "$SAVER" && same=identical || same=different
 check "chosen target: the built saver" "$same" identical
 check "chosen target: UninstallString keeps the path one argument" \
   "$(reg_value "$key" UninstallString)" '"C:\kvtest\my saver.scr" /U'
+close_shell_install_window
 check "chosen target: state" "$(state)" "progress=100 start=disabled end=Close focus=end"
 end_setup
 kill "$holder" 2>/dev/null; holder=""
