@@ -90,15 +90,15 @@ const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB
 // would run it too).
 const int kRuleClickBoxes[] = {IDC_CB_RHBSTN, IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_BVZ, IDC_CB_RHBBM};
 
-struct SliderSpec {
+struct SliderRange {
   int id;
   int min, max;
   int lineSize;  // arrow keys
   int pageSize;  // page keys and clicks beside the thumb
 };
-const SliderSpec kDarknessSlider = {IDC_SB_DARKNESS, 0, 5, 1, 2};
-const SliderSpec kTrainSpeedSlider = {IDC_SB_TRAINSPEED, 1, 6, 2, 1};
-const SliderSpec kPrioritySlider = {0, 1, 11, 1, 2};
+const SliderRange kDarknessSlider = {IDC_SB_DARKNESS, 0, 5, 1, 2};
+const SliderRange kTrainSpeedSlider = {IDC_SB_TRAINSPEED, 1, 6, 2, 1};
+const SliderRange kPrioritySlider = {0, 1, 11, 1, 2};
 
 std::wstring ProgramTitle() {
   // Without a title of its own the program goes by its file's name.
@@ -134,7 +134,7 @@ class TConfigDlg {
 
   void CreateParams();
   void CreatePages();
-  void SetupSlider(int id, const SliderSpec& spec, int position);
+  void SetupSlider(int id, const SliderRange& range, int position);
   void SetupFonts();
   void SetupLinks();
   void ShowPage(int tabIndex);
@@ -237,13 +237,13 @@ void TConfigDlg::CreatePages() {
   }
 }
 
-void TConfigDlg::SetupSlider(int id, const SliderSpec& spec, int position) {
+void TConfigDlg::SetupSlider(int id, const SliderRange& range, int position) {
   HWND slider = Item(id);
-  SendMessageW(slider, TBM_SETRANGEMIN, FALSE, spec.min);
-  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, spec.max);
+  SendMessageW(slider, TBM_SETRANGEMIN, FALSE, range.min);
+  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, range.max);
   SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
-  SendMessageW(slider, TBM_SETLINESIZE, 0, spec.lineSize);
-  SendMessageW(slider, TBM_SETPAGESIZE, 0, spec.pageSize);
+  SendMessageW(slider, TBM_SETLINESIZE, 0, range.lineSize);
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, range.pageSize);
   SendMessageW(slider, TBM_SETTHUMBLENGTH, ScaleDesignPixels(15), 0);
   // The slider keeps a value outside its range at the nearest end.
   SendMessageW(slider, TBM_SETPOS, TRUE, position);
