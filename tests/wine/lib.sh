@@ -95,3 +95,20 @@ finish() {
   fi
   echo "all checks passed"
 }
+
+# The shell's "install" verb hands the new saver over; under Wine that starts
+# the saver's settings dialog, which takes the foreground. Close it so that the
+# setup window is active again: the end button must have the focus then.
+close_shell_install_window() {
+  local dialog="" i
+  for i in $(seq 1 40); do
+    dialog=$(drv list-windows | awk -F'\t' '$3 == 1 && $4 == "#32770" && $5 ~ /Kestrano VEXA/ { print $1; exit }')
+    [ -n "$dialog" ] && break
+    sleep 0.2
+  done
+  if [ -n "$dialog" ]; then
+    drv post "$dialog" WM_CLOSE >/dev/null
+    drv wait-gone "$dialog" --timeout 5000 >/dev/null || true
+    sleep 0.5
+  fi
+}

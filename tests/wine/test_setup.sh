@@ -64,19 +64,6 @@ check_setup_ended() {
   check "$1" "$rc" 0
 }
 
-# The shell's "install" verb hands the new saver over; under Wine that starts
-# the saver's settings dialog, which takes the foreground. Close it so that the
-# setup window is active again: the end button must have the focus then.
-close_shell_install_window() {
-  local dialog
-  dialog=$(drv find-window --class '#32770' --visible --timeout 8000 | grep -E '^[0-9]+$' | head -1) || true
-  if [ -n "$dialog" ] && drv window-info "$dialog" | grep -q '^caption.*Kestrano VEXA'; then
-    drv post "$dialog" WM_CLOSE >/dev/null
-    drv wait-gone "$dialog" --timeout 5000 >/dev/null || true
-    sleep 0.5
-  fi
-}
-
 end_setup() {  # end_setup: presses the end button, the program must end
   drv setup-press end >/dev/null
   check_setup_ended "setup ends with its end button"

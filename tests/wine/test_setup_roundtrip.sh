@@ -42,6 +42,8 @@ setup_pid=$PID
 drv setup-wait 20 >/dev/null
 drv setup-press start >/dev/null
 for _ in $(seq 1 150); do drv setup-state | grep -qx 'progress=100' && break; sleep 0.1; done
+# The installed file is in use while the window the shell opened on it is open.
+close_shell_install_window
 drv setup-press end >/dev/null
 check "setup ended" "$(ended "$setup_pid" 15)" ended
 cmp -s "$target" "$SAVER" && same=identical || same=different
