@@ -4,7 +4,7 @@
 # private Xvfb. After a while (long enough for tracks and a train) it takes a
 # screenshot, says where it is, ends the saver with a key press and cleans up.
 #
-#   bash scripts/run-saver.sh            # about 12 seconds of show
+#   bash scripts/run-saver.sh            # about 40 seconds of show: tracks, then a train
 #   KV_SHOW_SECONDS=30 bash scripts/run-saver.sh
 #
 # Wine runs in its own prefix under build/, so your own ~/.wine is not touched.
@@ -21,7 +21,7 @@ saver="$build/bin/Kestrano Vexa.scr"
 driver=$build/bin/kvdriver.exe
 shot=$root/build/screenshot.png
 work=$root/build/run-saver
-seconds=${KV_SHOW_SECONDS:-12}
+seconds=${KV_SHOW_SECONDS:-40}
 case $seconds in '' | *[!0-9]*) echo "KV_SHOW_SECONDS must be a whole number" >&2; exit 2 ;; esac
 mkdir -p "$work"
 
