@@ -16,19 +16,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One value of a registry key, or "<none>".
-# (Wine's output goes through a file: a pipe may be held open by Wine's
-# background processes.)
-reg_value() {
-  local out v
-  out=$(mktemp "${TMPDIR:-/tmp}/kvreg.XXXXXX")
-  wine reg query "$1" /v "$2" >"$out" 2>/dev/null </dev/null || true
-  v=$(tr -d '\r' <"$out" | sed -n "s/^ *$2 *REG_SZ *//p")
-  rm -f "$out"
-  echo "${v:-<none>}"
-}
-reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null && echo yes || echo no; }
-
 # The window's state as one line: progress, start, end button text, focus.
 state() { drv setup-state | grep -v '^title=' | tr '\n' ' ' | sed 's/ $//'; }
 

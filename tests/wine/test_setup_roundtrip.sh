@@ -11,18 +11,6 @@ key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 settings='HKCU\Software\Nordquell\Kestrano\Vexa2001'
 en() { LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$@"; }
 
-# (Wine's output goes through a file: a pipe may be held open by Wine's
-# background processes.)
-reg_value() {
-  local out v
-  out=$(mktemp "${TMPDIR:-/tmp}/kvreg.XXXXXX")
-  wine reg query "$1" /v "$2" >"$out" 2>/dev/null </dev/null || true
-  v=$(tr -d '\r' <"$out" | sed -n "s/^ *$2 *REG_SZ *//p")
-  rm -f "$out"
-  echo "${v:-<none>}"
-}
-reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null && echo yes || echo no; }
-
 # Waits up to $2 seconds for process $1 (started by this shell) to end.
 ended() {
   local i
