@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -29,6 +30,9 @@ void PrintLine(const std::wstring& text);
 long long Number(const std::wstring& text);
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
+// The screen's pixels in a rectangle, as 0x00RRGGBB, row by row; false when
+// the rectangle is empty or cannot be read.
+bool GrabScreen(const RECT& r, std::vector<uint32_t>& pixels);
 
 // Reports bad usage on stderr and exits with code 2.
 [[noreturn]] void BadUsage(const std::wstring& what);

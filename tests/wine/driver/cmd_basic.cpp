@@ -449,39 +449,6 @@ int ScreenSizeCmd(const Args& args) {
 }
 KV_DRIVER_COMMAND(L"screen-size", L": prints the primary screen's width and height", ScreenSizeCmd);
 
-// The screen's pixels in a rectangle, as 0x00RRGGBB, row by row.
-bool GrabScreen(const RECT& r, std::vector<uint32_t>& pixels) {
-  int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (dib) {
-    HGDIOBJ old = SelectObject(mem, dib);
-    ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != 0;
-    GdiFlush();
-    if (ok) {
-      const uint32_t* p = static_cast<const uint32_t*>(bits);
-      pixels.assign(p, p + static_cast<size_t>(w) * h);
-      for (uint32_t& px : pixels) px &= 0xFFFFFF;
-    }
-    SelectObject(mem, old);
-    DeleteObject(dib);
-  }
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return ok;
-}
-
 std::wstring ColourText(uint32_t rgb) {
   wchar_t buf[16];
   swprintf(buf, 16, L"0x%06X", rgb);

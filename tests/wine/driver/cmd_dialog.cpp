@@ -225,28 +225,10 @@ int DlgCountColor(const Args& args) {
   unsigned rgb = static_cast<unsigned>(wcstoul(args[1].c_str(), nullptr, 16));
   RECT rc;
   GetWindowRect(hwnd, &rc);
-  int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-  GdiFlush();
+  std::vector<uint32_t> pixels;
+  if (!kvdriver::GrabScreen(rc, pixels)) return 1;
   long count = 0;
-  auto* px = static_cast<const uint32_t*>(bits);
-  for (int i = 0; i < w * h; ++i) count += (px[i] & 0xFFFFFF) == rgb;
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  for (uint32_t px : pixels) count += px == rgb;
   PrintLine(std::to_wstring(count));
   return 0;
 }
