@@ -26,11 +26,29 @@ Rect MemoryCanvas::ClipRect() const { return Rect{0, 0, target_.Width(), target_
 void MemoryCanvas::Put(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= target_.Width() || y >= target_.Height()) return;
   target_.SetPixel(x, y, c);
+  MarkChanged(Rect{x, y, x + 1, y + 1});
+}
+
+void MemoryCanvas::MarkChanged(const Rect& r) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  if (changed_.Width() <= 0 || changed_.Height() <= 0) {
+    changed_ = r;
+    return;
+  }
+  changed_ = Rect{std::min(changed_.left, r.left), std::min(changed_.top, r.top), std::max(changed_.right, r.right),
+                  std::max(changed_.bottom, r.bottom)};
+}
+
+Rect MemoryCanvas::TakeChangedRect() {
+  const Rect r = changed_;
+  changed_ = Rect{};
+  return r;
 }
 
 void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) {
   const Rect dest = Intersect(Rect{dx, dy, dx + w, dy + h}, ClipRect());
   if (dest.Width() <= 0 || dest.Height() <= 0) return;
+  MarkChanged(dest);
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
   for (int y = dest.top; y < dest.bottom; ++y) {
@@ -52,6 +70,7 @@ void MemoryCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
   const int dw = dest.Width(), dh = dest.Height();
   if (dw <= 0 || dh <= 0 || src.Empty()) return;
   const Rect clipped = Intersect(dest, ClipRect());
+  MarkChanged(clipped);
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
   // Nearest neighbour, sampling each destination pixel at its centre.
@@ -70,6 +89,7 @@ void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
   const Rect area = Intersect(r, ClipRect());
   const int w = area.Width() - std::abs(dx);
   if (w <= 0 || area.Height() <= 0 || dx == 0) return;
+  MarkChanged(area);
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
   for (int y = area.top; y < area.bottom; ++y) {
@@ -84,6 +104,7 @@ void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
 void MemoryCanvas::FillRect(const Rect& r) {
   const Rect area = Intersect(r, ClipRect());
   if (area.Width() <= 0) return;
+  MarkChanged(area);
   uint32_t* out = target_.MutablePixels();
   for (int y = area.top; y < area.bottom; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * target_.Width();

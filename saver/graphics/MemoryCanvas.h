@@ -33,16 +33,23 @@ class MemoryCanvas : public Canvas {
   PaletteToken SelectBackgroundPalette(const Bitmap& picture) override;
   void RestoreBackgroundPalette(PaletteToken previous) override;
 
+  // The smallest rectangle holding every pixel drawn since the last call
+  // (empty when nothing was), and starts collecting afresh. Whoever shows the
+  // canvas on a screen copies just this part once per frame.
+  Rect TakeChangedRect();
+
   // What the palette calls did, for tests: "select <token>" / "restore <token>".
   const std::vector<std::string>& PaletteLog() const { return paletteLog_; }
 
  private:
   void Put(int x, int y, Color c);
+  void MarkChanged(const Rect& r);
 
   Bitmap& target_;
   Color pen_ = kBlack;
   Color brush_ = Rgb(255, 255, 255);
   int penX_ = 0, penY_ = 0;
+  Rect changed_;  // empty: nothing drawn since the last TakeChangedRect
   PaletteToken selected_ = 0;
   std::vector<std::string> paletteLog_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,6 +147,37 @@ TEST(MemoryCanvas, PaletteSelectionReturnsThePreviousOne) {
   EXPECT_NE(second, 0u);
   canvas.RestoreBackgroundPalette(second);
   EXPECT_EQ(canvas.SelectBackgroundPalette(train), second);  // the logo's was selected again
+}
+
+TEST(MemoryCanvas, ChangedRectCollectsEveryDrawingClippedToTheCanvas) {
+  Bitmap target(20, 10);
+  Bitmap src(4, 4, Rgb(255, 0, 0));
+  MemoryCanvas canvas(target);
+  EXPECT_EQ(canvas.TakeChangedRect(), Rect{});
+  const Rect none{};
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    Rect changed;
+  } cases[] = {
+      {"pixel", [&] { canvas.SetPixel(3, 4, kBlack); }, Rect{3, 4, 4, 5}},
+      {"pixel outside", [&] { canvas.SetPixel(-1, 4, kBlack); }, none},
+      {"copy, clipped", [&] { canvas.CopyBitmap(18, 8, src); }, Rect{18, 8, 20, 10}},
+      {"stretch", [&] { canvas.StretchBitmap(Rect{2, 2, 6, 4}, src); }, Rect{2, 2, 6, 4}},
+      {"scroll", [&] { canvas.ScrollHorizontally(Rect{0, 1, 20, 3}, -1); }, Rect{0, 1, 20, 3}},
+      {"fill and line",
+       [&] {
+         canvas.FillRect(Rect{5, 5, 7, 6});
+         canvas.MoveTo(0, 9);
+         canvas.LineTo(3, 9);
+       },
+       Rect{0, 5, 7, 10}},
+  };
+  for (const Case& c : cases) {
+    c.draw();
+    EXPECT_EQ(canvas.TakeChangedRect(), c.changed) << c.what;
+    EXPECT_EQ(canvas.TakeChangedRect(), none) << c.what << ", taken twice";
+  }
 }
 
 }  // namespace
