@@ -7,7 +7,7 @@
 
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Train.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 #include "saver/run/ShowSequence.h"
 #include "saver/trains/CreateTrain.h"
 

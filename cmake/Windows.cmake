@@ -14,7 +14,7 @@ file(GLOB KV_SAVER_WIN_SOURCES CONFIGURE_DEPENDS
 file(GLOB KV_SAVER_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/saver/win32/*.rc)
 add_executable(saver WIN32 ${KV_SAVER_WIN_SOURCES} ${KV_COMMON_WIN_SOURCES} ${KV_SAVER_RC} ${KV_PICTURES_RC})
 set_target_properties(saver PROPERTIES OUTPUT_NAME "Kestrano Vexa" SUFFIX ".scr")
-target_include_directories(saver PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/saver/win32)
+target_include_directories(saver PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/saver/config/win32)
 target_link_options(saver PRIVATE ${KV_STATIC_LINK} -municode)
 target_link_libraries(saver PRIVATE kv_core winmm comctl32 shlwapi shell32 advapi32 version)
 

@@ -11,7 +11,7 @@ out=build/fuzz
 mkdir -p "$out/corpus" "$out/seeds"
 
 clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  tests/fuzz/png_fuzzer.cpp saver/graphics/PngDecoder.cpp saver/graphics/Bitmap.cpp -lz -o "$out/png_fuzzer"
+  tests/fuzz/png_fuzzer.cpp saver/graphics/PngDecoder.cpp saver/base/Bitmap.cpp -lz -o "$out/png_fuzzer"
 clang++ -std=c++20 -O1 -I. tests/fuzz/make_seeds.cpp -lz -o "$out/make_seeds"
 "$out/make_seeds" "$out/seeds"
 shopt -s nullglob

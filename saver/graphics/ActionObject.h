@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 #include "saver/graphics/Canvas.h"
 
 namespace kv {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

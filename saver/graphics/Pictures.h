@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 
 namespace kv {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 
 namespace kv {
 

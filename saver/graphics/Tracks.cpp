@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -6,7 +6,7 @@
 #include "saver/graphics/BitmapFont.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -10,7 +10,7 @@
 #include "saver/graphics/Tracks.h"
 #include "saver/graphics/Train.h"
 #include "saver/run/CategoryChoice.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "saver/config/Settings.h"
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 #include "saver/graphics/Canvas.h"
 
 namespace kv {

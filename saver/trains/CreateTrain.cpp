@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 #include "saver/trains/Catalogue.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

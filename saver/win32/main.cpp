@@ -12,9 +12,9 @@
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/CommandLine.h"
-#include "saver/run/Random.h"
-#include "saver/win32/Application.h"
-#include "saver/win32/RunModes.h"
+#include "saver/base/Random.h"
+#include "saver/run/win32/Application.h"
+#include "saver/run/win32/RunModes.h"
 
 namespace {
 

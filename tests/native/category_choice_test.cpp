@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "saver/run/CategoryChoice.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 #include "saver/trains/Catalogue.h"
 
 namespace kv {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "saver/graphics/MemoryCanvas.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "saver/run/PathJoin.h"
+#include "saver/base/PathJoin.h"
 
 namespace kv {
 namespace {

@@ -10,7 +10,7 @@
 #include "saver/graphics/Pictures.h"
 #include "saver/graphics/Tracks.h"
 #include "saver/graphics/Train.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {

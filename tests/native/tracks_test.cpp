@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "saver/graphics/MemoryCanvas.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "saver/graphics/Pictures.h"
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {

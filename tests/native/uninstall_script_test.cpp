@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "saver/run/UninstallScript.h"
+#include "saver/config/UninstallScript.h"
 
 namespace kv {
 namespace {

@@ -18,9 +18,9 @@
 #include "saver/config/win32/ConfigDialogTexts.h"
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/config/win32/VersionInfo.h"
-#include "saver/win32/Application.h"
-#include "saver/win32/DialogIds.h"
-#include "saver/win32/RunModes.h"
+#include "saver/run/win32/Application.h"
+#include "saver/config/win32/DialogIds.h"
+#include "saver/run/win32/RunModes.h"
 
 #if __has_include("saver/run/win32/SaverWindow.h")
 #include "saver/run/win32/SaverWindow.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "saver/run/win32/SystemLibrary.h"
-#include "saver/win32/RunModes.h"
+#include "saver/run/win32/RunModes.h"
 
 namespace kv {
 

@@ -5,11 +5,11 @@
 
 #include <exception>
 
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
-#include "saver/run/Random.h"
-#include "saver/win32/RunModes.h"
+#include "saver/base/Random.h"
+#include "saver/run/win32/RunModes.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "saver/run/win32/SaverWindow.h"
-#include "saver/win32/RunModes.h"
+#include "saver/run/win32/RunModes.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <mmsystem.h>
 
-#include "saver/win32/Application.h"
+#include "saver/run/win32/Application.h"
 
 namespace kv {
 namespace {

@@ -1,6 +1,6 @@
 #include "saver/run/win32/SystemLibrary.h"
 
-#include "saver/run/PathJoin.h"
+#include "saver/base/PathJoin.h"
 
 namespace kv {
 

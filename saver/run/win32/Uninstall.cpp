@@ -8,9 +8,9 @@
 #include <string>
 
 #include "saver/config/Settings.h"
-#include "saver/run/Random.h"
-#include "saver/run/UninstallScript.h"
-#include "saver/win32/RunModes.h"
+#include "saver/base/Random.h"
+#include "saver/config/UninstallScript.h"
+#include "saver/run/win32/RunModes.h"
 
 namespace kv {
 namespace {

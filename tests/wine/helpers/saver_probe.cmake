@@ -5,7 +5,7 @@ add_executable(saver_probe
   ${CMAKE_CURRENT_LIST_DIR}/saver_probe.cpp
   ${CMAKE_SOURCE_DIR}/saver/run/win32/MMTimer.cpp
   ${CMAKE_SOURCE_DIR}/saver/run/win32/SingleInstance.cpp
-  ${CMAKE_SOURCE_DIR}/saver/win32/Application.cpp)
+  ${CMAKE_SOURCE_DIR}/saver/run/win32/Application.cpp)
 target_include_directories(saver_probe PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(saver_probe PRIVATE ${KV_STATIC_LINK} -municode)
 target_link_libraries(saver_probe PRIVATE kv_core winmm)

@@ -14,7 +14,7 @@
 
 #include "saver/run/win32/MMTimer.h"
 #include "saver/run/win32/SingleInstance.h"
-#include "saver/win32/Application.h"
+#include "saver/run/win32/Application.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "saver/run/UninstallScript.h"
+#include "saver/config/UninstallScript.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "saver/graphics/Bitmap.h"
+#include "saver/base/Bitmap.h"
 
 #include <algorithm>
 #include <stdexcept>

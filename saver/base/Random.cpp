@@ -1,4 +1,4 @@
-#include "saver/run/Random.h"
+#include "saver/base/Random.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "saver/run/PathJoin.h"
+#include "saver/base/PathJoin.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "saver/win32/Application.h"
+#include "saver/run/win32/Application.h"
 
 namespace kv {
 namespace {
