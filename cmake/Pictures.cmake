@@ -27,6 +27,7 @@ else()
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedPictures.cmake
     DEPENDS ${KV_PICTURE_FILES} ${CMAKE_SOURCE_DIR}/cmake/EmbedPictures.cmake
     COMMENT "Embedding the pictures")
-  add_library(kv_pictures STATIC ${KV_PICTURES_CPP})
-  target_link_libraries(kv_pictures PUBLIC kv_core)
+  # Objects, not an archive: the graphics layer below calls into them, so
+  # they must be in the program whatever the order of the libraries.
+  add_library(kv_pictures OBJECT ${KV_PICTURES_CPP})
 endif()

@@ -3,25 +3,45 @@
 set(KV_STATIC_LINK -static -static-libgcc -static-libstdc++)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
-file(GLOB KV_COMMON_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/win32/*.cpp)
+# The Windows parts, each above its portable layer and linking only what
+# lies below it; their headers come with the portable layer's folder.
+function(kv_win32_sources var dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "${dir} has no source file")
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+kv_win32_sources(common_win32 common/win32)
+kv_win32_sources(graphics_win32 saver/graphics/win32)
+# The pictures come from the program's resources: objects, not an archive,
+# since the graphics layer below calls into them (as the native build's
+# table, cmake/Pictures.cmake).
+set(picture_resources ${CMAKE_SOURCE_DIR}/saver/graphics/win32/PictureResources.cpp)
+list(REMOVE_ITEM graphics_win32 ${picture_resources})
+add_library(kv_pictures OBJECT ${picture_resources})
+target_link_libraries(kv_pictures PRIVATE kv_graphics)
+kv_win32_sources(config_win32 saver/config/win32)
+kv_win32_sources(run_win32 saver/run/win32)
 
-# The screen saver.
-file(GLOB KV_SAVER_WIN_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/saver/win32/*.cpp
-  ${CMAKE_SOURCE_DIR}/saver/run/win32/*.cpp
-  ${CMAKE_SOURCE_DIR}/saver/graphics/win32/*.cpp
-  ${CMAKE_SOURCE_DIR}/saver/config/win32/*.cpp)
+# Helpers that the saver, setup and the test driver share.
+kv_layer(kv_common_win32 SOURCES ${common_win32} LINKS kv_common comctl32 shell32 shlwapi user32 gdi32 version)
+kv_layer(kv_graphics_win32 SOURCES ${graphics_win32} LINKS kv_graphics kv_common_win32 gdi32 user32)
+kv_layer(kv_config_win32 SOURCES ${config_win32} LINKS kv_config kv_common_win32 advapi32 version comctl32)
+kv_layer(kv_run_win32 SOURCES ${run_win32} LINKS kv_run kv_graphics_win32 kv_common_win32 winmm advapi32 shell32)
+
+# The screen saver: the entry point on top of everything.
 file(GLOB KV_SAVER_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/saver/win32/*.rc)
-add_executable(saver WIN32 ${KV_SAVER_WIN_SOURCES} ${KV_COMMON_WIN_SOURCES} ${KV_SAVER_RC} ${KV_PICTURES_RC})
+add_executable(saver WIN32 ${CMAKE_SOURCE_DIR}/saver/win32/main.cpp ${KV_SAVER_RC} ${KV_PICTURES_RC})
 set_target_properties(saver PROPERTIES OUTPUT_NAME "Kestrano Vexa" SUFFIX ".scr")
-target_include_directories(saver PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/saver/config/win32)
+# The resource scripts (and they alone) name files from the repository's
+# root and the dialog's control ids.
+target_include_directories(saver PRIVATE
+  $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR};${CMAKE_SOURCE_DIR}/saver/config/win32;${CMAKE_SOURCE_DIR}/saver/win32>)
 target_link_options(saver PRIVATE ${KV_STATIC_LINK} -municode)
-target_link_libraries(saver PRIVATE kv_core winmm comctl32 shlwapi shell32 advapi32 version)
+target_link_libraries(saver PRIVATE kv_run_win32 kv_config_win32 kv_pictures)
 
-# The setup program and anything else that has its own CMake file.
-if(EXISTS ${CMAKE_SOURCE_DIR}/setup/CMakeLists.txt)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/setup ${CMAKE_BINARY_DIR}/setup-build)
-endif()
+add_subdirectory(${CMAKE_SOURCE_DIR}/setup ${CMAKE_BINARY_DIR}/setup-build)
 
 # The Wine tests run only the 64-bit build: this machine cannot execute
 # 32-bit code.

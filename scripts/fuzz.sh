@@ -3,16 +3,19 @@
 # with libFuzzer, AddressSanitizer (leak check included) and
 # UndefinedBehaviorSanitizer. Seeds: the picture set plus small fixtures.
 # Exits non-zero on a crash, a sanitizer report or a leak; prints the number
-# of executions either way. Built with clang outside the CMake presets.
+# of executions either way. Built with clang in a CMake build of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${KV_FUZZ_SECONDS:-60}
 out=build/fuzz
 mkdir -p "$out/corpus" "$out/seeds"
 
-clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  tests/fuzz/png_fuzzer.cpp saver/graphics/PngDecoder.cpp saver/base/Bitmap.cpp -lz -o "$out/png_fuzzer"
-clang++ -std=c++20 -O1 -I. tests/fuzz/make_seeds.cpp -lz -o "$out/make_seeds"
+# The fuzzer and the seed maker come from CMake, so the decoder's sources
+# are the ones the programs build.
+cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_FUZZ=ON >"$out/cmake.log"
+cmake --build "$out/cmake" --target png_fuzzer make_seeds -j2 >>"$out/cmake.log"
+cp "$out/cmake/bin/png_fuzzer" "$out/cmake/bin/make_seeds" "$out/"
 "$out/make_seeds" "$out/seeds"
 shopt -s nullglob
 pictures=(saver/pictures/*.png)

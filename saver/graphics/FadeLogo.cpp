@@ -9,8 +9,6 @@
 
 namespace kv {
 namespace {
-void (*g_reseed)() = RandomizeFromTimeOfDay;
-
 int32_t Nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // A whole number from 0 to span - 1; 0 when the range is empty (the logo
@@ -19,8 +17,6 @@ int32_t RandomPlace(int32_t span) { return span > 0 ? static_cast<int32_t>(Rando
 
 Rect Moved(Rect r, int32_t dx, int32_t dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 }  // namespace
-
-void TFadeLogo::SetReseed(void (*reseed)()) { g_reseed = reseed ? reseed : RandomizeFromTimeOfDay; }
 
 TFadeLogo::TFadeLogo(Canvas& canvas, uint8_t pictureNumber) : TActionObject(canvas, 1) {
   auto logo = std::make_unique<Bitmap>();
@@ -38,7 +34,6 @@ TFadeLogo::TFadeLogo(Canvas& canvas, std::unique_ptr<Bitmap> logo) : TActionObje
 void TFadeLogo::Place() {
   if (paletteDevice) savedPalette_ = canvas.SelectBackgroundPalette(*picture);
   paintOnly_ = false;
-  g_reseed();
   const Rect clip = canvas.ClipRect();
   area.top = RandomPlace(clip.bottom - picture->Height());
   area.left = RandomPlace(clip.right - picture->Width());

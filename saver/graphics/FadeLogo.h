@@ -12,9 +12,10 @@ namespace kv {
 
 class TFadeLogo : public TActionObject {
  public:
-  // Loads picture `pictureNumber` (ResourceNotFound when there is none),
-  // reseeds the shared random generator and places the logo wholly inside
-  // the window; a logo at least as wide (high) as the window goes to x (y) 0.
+  // Loads picture `pictureNumber` (ResourceNotFound when there is none) and
+  // places the logo at random wholly inside the window; a logo at least as
+  // wide (high) as the window goes to x (y) 0. It draws from the generator
+  // as it stands: reseeding is the caller's choice (see ShowSequence).
   TFadeLogo(Canvas& canvas, uint8_t pictureNumber);
   // The same with a ready logo picture (for tests and tools).
   TFadeLogo(Canvas& canvas, std::unique_ptr<Bitmap> logo);
@@ -29,10 +30,6 @@ class TFadeLogo : public TActionObject {
   // The logo's rectangle at size step c, relative to the logo's top-left:
   // half width 2c, half height 2c * H / W, edges rounded halves to even.
   static Rect SizeRect(int width, int height, int32_t c);
-
-  // How the logo reseeds the shared generator (by default from the time of
-  // day). The headless player and tests replace it to stay reproducible.
-  static void SetReseed(void (*reseed)());
 
   // State, for tests.
   int32_t SizeStep() const { return counter; }

@@ -193,6 +193,7 @@ void ShowSequence::LogoInStep() {
       picture = kEveryFifthLogo;
     }
     logoNumber_ = picture;
+    if (logoReseed_) logoReseed_();
     logo_ = std::make_unique<TFadeLogo>(canvas_, static_cast<uint8_t>(picture));
     actionCreated_ = true;
   }

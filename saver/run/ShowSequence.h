@@ -75,6 +75,11 @@ class ShowSequence {
   // Ends the show; Tick does nothing more and answers 0.
   void Stop();
 
+  // What the show does to the random generator just before it places a
+  // logo: nothing unless asked, so that one seed reproduces a whole show in
+  // the player and the tests. The saver window reseeds from the time of day.
+  void SetLogoReseed(void (*reseed)()) { logoReseed_ = reseed; }
+
   // Whether the window should erase its background (the ClearScreen setting,
   // decided by Start).
   bool EraseBackground() const { return eraseBackground_; }
@@ -124,6 +129,7 @@ class ShowSequence {
   bool actionCreated_ = false;
   bool eraseBackground_ = false;
   uint32_t interval_ = 100;
+  void (*logoReseed_)() = nullptr;
   std::unique_ptr<TTracks> tracks_;
   std::unique_ptr<TTracks> wireTracks_;
   std::unique_ptr<TFadeLogo> logo_;

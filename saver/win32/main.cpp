@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "saver/config/Settings.h"
+#include "saver/config/win32/ConfigDialog.h"
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/CommandLine.h"
 #include "saver/base/Random.h"
 #include "saver/run/win32/Application.h"
 #include "saver/run/win32/RunModes.h"
+#include "saver/run/win32/SaverWindow.h"
 
 namespace {
 
@@ -57,7 +59,6 @@ void ReportFailure(const char* what) {
 void Run() {
   Win32Foreground foreground;
   const kv::StartupArgs startup = kv::ParseCommandLine(CommandLineArguments(), foreground);
-  kv::SetStartupArguments(startup);
   kv::RandomizeFromClock();
   // Picture loading asks whether the screen is a palette device.
   kv::InstallPaletteDeviceProbe();
@@ -67,7 +68,7 @@ void Run() {
   switch (startup.Mode) {
     case kv::RunMode::ConfigPlain:
     case kv::RunMode::Config:
-      kv::RunConfigDialog(startup.StartForegroundWindow);
+      kv::RunConfigDialog(startup.StartForegroundWindow, kv::ShowSaverModal);
       break;
     case kv::RunMode::Saver:
       kv::SetApplicationTitle(L"Kestrano");

@@ -16,14 +16,11 @@ std::unique_ptr<Bitmap> MakeLogo(int w, int h) {
   return logo;
 }
 
-// Keeps the tests reproducible: the logo would reseed from the clock.
 class FadeLogoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TFadeLogo::SetReseed([] {});
     Randomize(99);
   }
-  void TearDown() override { TFadeLogo::SetReseed(nullptr); }
 
   // Left and right edge (exclusive) of the non-black pixels in the logo's
   // middle row; {0, 0} when there are none.

@@ -32,11 +32,9 @@ SaverSettings ErrorTrainSettings() {
 class ShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TFadeLogo::SetReseed([] {});
     Randomize(2024);
     CategoryTrainCounter() = 0;
   }
-  void TearDown() override { TFadeLogo::SetReseed(nullptr); }
 
   // Ticks until the mode differs from `mode`; the number of ticks, or -1 when
   // the show stopped.

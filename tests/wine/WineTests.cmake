@@ -2,11 +2,11 @@
 # inside one shared fixture: a private Xvfb display and a private Wine prefix,
 # booted once per test run and shut down at the end.
 file(GLOB KV_DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/driver/*.cpp)
-# The driver reads version resources with the saver's own code.
-add_executable(kvdriver ${KV_DRIVER_SOURCES} ${CMAKE_SOURCE_DIR}/saver/config/win32/VersionInfo.cpp)
-target_include_directories(kvdriver PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(kvdriver ${KV_DRIVER_SOURCES})
+kv_include_root(kvdriver PRIVATE tests/wine/driver)
 target_link_options(kvdriver PRIVATE ${KV_STATIC_LINK} -municode)
-target_link_libraries(kvdriver PRIVATE kv_core gdi32 user32 advapi32 shell32 version)
+# The driver reads version resources with the saver's own code.
+target_link_libraries(kvdriver PRIVATE kv_config_win32 gdi32 user32 advapi32 shell32 version)
 
 # Small Windows helpers that the tests build alongside (fake system DLLs and
 # the like): tests/wine/helpers/<name>.cpp, each its own module.

@@ -213,7 +213,6 @@ int ComposeTrains(const Options& o) {
 
 int Run(const Options& o) {
   kv::Randomize(o.seed);
-  kv::TFadeLogo::SetReseed([] {});
   kv::Bitmap screen(o.width, o.height);
   kv::MemoryCanvas canvas(screen);
   kv::ShowSequence show(canvas, o.settings);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "saver/config/win32/ConfigDialog.h"
+
 #include "common/MakerLinks.h"
 #include "common/win32/RUrllabel.h"
 #include "saver/config/Settings.h"
@@ -18,14 +20,7 @@
 #include "saver/config/win32/ConfigDialogTexts.h"
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/config/win32/VersionInfo.h"
-#include "saver/run/win32/Application.h"
 #include "saver/config/win32/DialogIds.h"
-#include "saver/run/win32/RunModes.h"
-
-#if __has_include("saver/run/win32/SaverWindow.h")
-#include "saver/run/win32/SaverWindow.h"
-#define KV_HAVE_SAVER_WINDOW 1
-#endif
 
 namespace kv {
 namespace {
@@ -101,8 +96,9 @@ const SliderRange kTrainSpeedSlider = {IDC_SB_TRAINSPEED, 1, 6, 2, 1};
 const SliderRange kPrioritySlider = {0, 1, 11, 1, 2};
 
 std::wstring ProgramTitle() {
-  // Without a title of its own the program goes by its file's name.
-  return ApplicationTitle().empty() ? std::wstring(L"Kestrano Vexa") : ApplicationTitle();
+  // The dialog runs in configuration mode, where the program has no title
+  // of its own and goes by its file's name.
+  return L"Kestrano Vexa";
 }
 
 std::wstring Wide(const std::string& utf8) {
@@ -115,7 +111,7 @@ std::wstring Wide(const std::string& utf8) {
 
 class TConfigDlg {
  public:
-  explicit TConfigDlg(HWND startForegroundWindow) : owner_(startForegroundWindow) {}
+  TConfigDlg(HWND startForegroundWindow, TestShow testShow) : owner_(startForegroundWindow), testShow_(testShow) {}
   ~TConfigDlg();
   void Run();
 
@@ -151,6 +147,7 @@ class TConfigDlg {
   void Close();
 
   HWND owner_;
+  TestShow testShow_;
   HWND hwnd_ = nullptr;
   HWND tab_ = nullptr;
   HWND pages_[PageCount] = {};
@@ -462,14 +459,13 @@ void TConfigDlg::btnCancelClick() { Close(); }
 
 void TConfigDlg::btnTestClick() {
   ControlsToSettings();
-#ifdef KV_HAVE_SAVER_WINDOW
+  if (!testShow_) return;
   try {
-    ShowSaverModal(hwnd_);
+    testShow_(hwnd_);
   } catch (const std::exception& e) {
     MessageBoxW(hwnd_, Wide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
   }
   if (hwnd_) SetForegroundWindow(hwnd_);
-#endif
 }
 
 void TConfigDlg::sbDarknessChange() {
@@ -596,8 +592,8 @@ void TConfigDlg::Run() {
 
 }  // namespace
 
-void RunConfigDialog(uint64_t startForegroundWindow) {
-  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)));
+void RunConfigDialog(uint64_t startForegroundWindow, TestShow testShow) {
+  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), testShow);
   dialog.Run();
 }
 

@@ -4,7 +4,6 @@ namespace kv {
 namespace {
 std::wstring g_name;
 std::wstring g_title;
-StartupArgs g_startup;
 }  // namespace
 
 const std::wstring& ApplicationName() { return g_name; }
@@ -12,8 +11,5 @@ void SetApplicationName(const std::wstring& name) { g_name = name; }
 
 const std::wstring& ApplicationTitle() { return g_title; }
 void SetApplicationTitle(const std::wstring& title) { g_title = title; }
-
-const StartupArgs& StartupArguments() { return g_startup; }
-void SetStartupArguments(const StartupArgs& args) { g_startup = args; }
 
 }  // namespace kv

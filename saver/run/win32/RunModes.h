@@ -1,4 +1,5 @@
-// The run modes of the screen-saver program, one entry each. The main
+// The run modes of the screen-saver program that the show layer runs, one
+// entry each (the configuration dialog's is in config/win32/ConfigDialog.h). The main
 // routine calls exactly one of them after start-up (command line parsed,
 // random generator seeded, settings loaded).
 #pragma once
@@ -7,8 +8,6 @@
 
 namespace kv {
 
-// Configuration dialog; owner is the window that had the foreground (0: none).
-void RunConfigDialog(uint64_t startForegroundWindow);
 // The full-screen saver; returns when its window has closed.
 void RunSaver(uint64_t startForegroundWindow);
 // Draws into the Display control panel's preview window until it is hidden.

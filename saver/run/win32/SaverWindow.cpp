@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/ShowSequence.h"
@@ -127,6 +128,8 @@ void TScreenSaveForm::FormCreate() {
   // The show's own creation: order position and logo count 0, and the first
   // train's category.
   show_ = std::make_unique<ShowSequence>(*canvas_, Settings());
+  // Each logo lands somewhere new, however the generator was seeded.
+  show_->SetLogoReseed(RandomizeFromTimeOfDay);
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
 }

@@ -5,5 +5,5 @@ file(GENERATE OUTPUT ${export_check_rc}
      CONTENT "PAYLOAD SETUPDATA \"${CMAKE_CURRENT_LIST_DIR}/export_check.cpp\"\n")
 add_executable(export_check
   ${CMAKE_CURRENT_LIST_DIR}/export_check.cpp ${CMAKE_SOURCE_DIR}/setup/ResourceExport.cpp ${export_check_rc})
-target_include_directories(export_check PRIVATE ${CMAKE_SOURCE_DIR})
+kv_include_root(export_check PRIVATE setup)
 target_link_options(export_check PRIVATE ${KV_STATIC_LINK} -municode)

@@ -1,11 +1,6 @@
 # saver_probe.exe: runs the saver's multimedia timer and single-instance
 # guard on their own, with the saver's own sources, for checks that the
 # whole program cannot show from outside.
-add_executable(saver_probe
-  ${CMAKE_CURRENT_LIST_DIR}/saver_probe.cpp
-  ${CMAKE_SOURCE_DIR}/saver/run/win32/MMTimer.cpp
-  ${CMAKE_SOURCE_DIR}/saver/run/win32/SingleInstance.cpp
-  ${CMAKE_SOURCE_DIR}/saver/run/win32/Application.cpp)
-target_include_directories(saver_probe PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(saver_probe ${CMAKE_CURRENT_LIST_DIR}/saver_probe.cpp)
 target_link_options(saver_probe PRIVATE ${KV_STATIC_LINK} -municode)
-target_link_libraries(saver_probe PRIVATE kv_core winmm)
+target_link_libraries(saver_probe PRIVATE kv_run_win32)
