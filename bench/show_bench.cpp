@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Train.h"
-#include "saver/base/Random.h"
 #include "saver/run/ShowSequence.h"
 #include "saver/trains/CreateTrain.h"
 

@@ -39,7 +39,8 @@ function(kv_layer name)
   target_link_libraries(${name} PUBLIC ${L_LINKS})
 endfunction()
 
-# The portable sources of one folder (its win32/ part is not among them).
+# The sources of one folder (its win32/ part is not among them). A folder
+# without any is an error rather than a library silently left out.
 function(kv_sources var dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)

@@ -5,15 +5,8 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 
 # The Windows parts, each above its portable layer and linking only what
 # lies below it; their headers come with the portable layer's folder.
-function(kv_win32_sources var dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  if(NOT sources)
-    message(FATAL_ERROR "${dir} has no source file")
-  endif()
-  set(${var} ${sources} PARENT_SCOPE)
-endfunction()
-kv_win32_sources(common_win32 common/win32)
-kv_win32_sources(graphics_win32 saver/graphics/win32)
+kv_sources(common_win32 common/win32)
+kv_sources(graphics_win32 saver/graphics/win32)
 # The pictures come from the program's resources: objects, not an archive,
 # since the graphics layer below calls into them (as the native build's
 # table, cmake/Pictures.cmake).
@@ -21,8 +14,8 @@ set(picture_resources ${CMAKE_SOURCE_DIR}/saver/graphics/win32/PictureResources.
 list(REMOVE_ITEM graphics_win32 ${picture_resources})
 add_library(kv_pictures OBJECT ${picture_resources})
 target_link_libraries(kv_pictures PRIVATE kv_graphics)
-kv_win32_sources(config_win32 saver/config/win32)
-kv_win32_sources(run_win32 saver/run/win32)
+kv_sources(config_win32 saver/config/win32)
+kv_sources(run_win32 saver/run/win32)
 
 # Helpers that the saver, setup and the test driver share.
 kv_layer(kv_common_win32 SOURCES ${common_win32} LINKS kv_common comctl32 shell32 shlwapi user32 gdi32 version)

@@ -1,3 +1,4 @@
+#include "common/win32/WinText.h"
 #include "setup/ResourceExport.h"
 
 #include <vector>
@@ -11,13 +12,6 @@ std::wstring Describe(const std::wstring& path, DWORD error) {
   FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
                  static_cast<DWORD>(std::size(text)), nullptr);
   return L"Cannot create file \"" + path + L"\". " + text;
-}
-
-std::string Narrow(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
 }
 
 [[noreturn]] void ThrowCreateError(const std::wstring& path, DWORD error) {
@@ -41,7 +35,7 @@ bool SplitFullPath(const std::wstring& path, std::wstring* full, std::wstring* f
 }  // namespace
 
 ExportFileCreateError::ExportFileCreateError(const std::wstring& path, DWORD error)
-    : std::runtime_error(Narrow(Describe(path, error))), path_(path), error_(error) {}
+    : std::runtime_error(WideToUtf8(Describe(path, error))), path_(path), error_(error) {}
 
 bool Win32ExportFiles::FileExists(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());

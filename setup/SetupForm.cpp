@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/MakerLinks.h"
+#include "common/win32/ProgramFile.h"
 #include "common/win32/RUrllabel.h"
+#include "common/win32/WinText.h"
 #include "saver/config/Settings.h"
 
 namespace kv {
@@ -39,20 +41,6 @@ class RegistryWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Utf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 std::wstring SystemMessage(LONG error) {
   wchar_t text[512] = {};
   FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error), 0,
@@ -64,21 +52,16 @@ void WriteString(HKEY key, const std::wstring& keyPath, const wchar_t* name, con
   LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   if (result != ERROR_SUCCESS)
-    throw RegistryWriteError(Utf8(L"Failed to set data for '" + std::wstring(name) + L"' in " + keyPath + L". " +
+    throw RegistryWriteError(WideToUtf8(L"Failed to set data for '" + std::wstring(name) + L"' in " + keyPath + L". " +
                                   SystemMessage(result)));
 }
 
 // "major.minor.release.build" of a file's version resource; empty when it
 // has none.
 std::wstring FileVersionOf(const std::wstring& path) {
-  DWORD handle = 0;
-  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-  if (size == 0) return {};
-  std::vector<BYTE> data(size);
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return {};
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info) return {};
+  const VersionResource resource(path);
+  const VS_FIXEDFILEINFO* info = resource.Fixed();
+  if (!info) return {};
   wchar_t text[64];
   swprintf(text, std::size(text), L"%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
            HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
@@ -227,7 +210,7 @@ void TSetupForm::FormCreate() {
     AddControl(L"STATIC", description.c_str(), centred, kIdDescription, gx + left, gy + 16, width, 17, font);
   });
   AddControl(L"STATIC", kFirmLine, SS_LEFT | SS_NOPREFIX, kIdStaticText3, gx + 191, gy + 40, 240, 17, font_);
-  const std::wstring writtenBy = Text(204) + L" " + Wide(kAuthorName);
+  const std::wstring writtenBy = Text(204) + L" " + Utf8ToWide(kAuthorName);
   fitted(writtenBy, 192, 234, [&](int left, int width, HFONT font) {
     AddControl(L"STATIC", writtenBy.c_str(), centred, kIdWrittenBy, gx + left, gy + 80, width, 17, font);
   });
@@ -272,7 +255,7 @@ void TSetupForm::SetProgress(int position) {
 }
 
 void TSetupForm::ShowError(const std::string& text) {
-  MessageBoxW(hwnd_, Wide(text).c_str(), L"Setup", MB_OK | MB_ICONERROR);
+  MessageBoxW(hwnd_, Utf8ToWide(text).c_str(), L"Setup", MB_OK | MB_ICONERROR);
 }
 
 bool TSetupForm::AskForTarget() {
@@ -301,7 +284,7 @@ void TSetupForm::WriteUninstallEntry() {
   LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                 nullptr, &key, nullptr);
   if (result != ERROR_SUCCESS)
-    throw RegistryWriteError(Utf8(L"Failed to create key " + keyPath + L". " + SystemMessage(result)));
+    throw RegistryWriteError(WideToUtf8(L"Failed to create key " + keyPath + L". " + SystemMessage(result)));
   try {
     WriteString(key, keyPath, L"DisplayName", product);
     WriteString(key, keyPath, L"UninstallString", L"\"" + TargetPath + L"\" /U");

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
-#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/BitmapFont.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
-#include "saver/base/Random.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {

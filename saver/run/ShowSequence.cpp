@@ -5,12 +5,12 @@
 #include <limits>
 #include <stdexcept>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/Pictures.h"
 #include "saver/graphics/Tracks.h"
 #include "saver/graphics/Train.h"
 #include "saver/run/CategoryChoice.h"
-#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

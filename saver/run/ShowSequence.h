@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "saver/config/Settings.h"
 #include "saver/base/Bitmap.h"
+#include "saver/config/Settings.h"
 #include "saver/graphics/Canvas.h"
 
 namespace kv {

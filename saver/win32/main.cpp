@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/WinText.h"
+#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/config/win32/ConfigDialog.h"
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/CommandLine.h"
-#include "saver/base/Random.h"
 #include "saver/run/win32/Application.h"
 #include "saver/run/win32/RunModes.h"
 #include "saver/run/win32/SaverWindow.h"
@@ -25,21 +26,13 @@ class Win32Foreground : public kv::ForegroundWindowSource {
   uint64_t CurrentForegroundWindow() override { return reinterpret_cast<uintptr_t>(GetForegroundWindow()); }
 };
 
-std::string Utf8(const wchar_t* text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(n - 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // The arguments without the program name.
 std::vector<std::string> CommandLineArguments() {
   std::vector<std::string> args;
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv) return args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(kv::WideToUtf8(argv[i]));
   LocalFree(argv);
   return args;
 }
@@ -48,11 +41,7 @@ std::vector<std::string> CommandLineArguments() {
 // is reported to the user here, the way any failure that reaches the top
 // of the program is.
 void ReportFailure(const char* what) {
-  std::string text = what;
-  std::wstring wide(text.size() + 1, L'\0');
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? n - 1 : 0);
-  MessageBoxW(nullptr, wide.c_str(), kv::ApplicationTitle().empty() ? L"Kestrano Vexa" : kv::ApplicationTitle().c_str(),
+  MessageBoxW(nullptr, kv::Utf8ToWide(what).c_str(), kv::ApplicationTitle().empty() ? L"Kestrano Vexa" : kv::ApplicationTitle().c_str(),
               MB_OK | MB_ICONERROR);
 }
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "saver/run/CategoryChoice.h"
 #include "saver/base/Random.h"
+#include "saver/run/CategoryChoice.h"
 #include "saver/trains/Catalogue.h"
 
 namespace kv {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "saver/graphics/MemoryCanvas.h"
 #include "saver/base/Random.h"
+#include "saver/graphics/MemoryCanvas.h"
 
 namespace kv {
 namespace {

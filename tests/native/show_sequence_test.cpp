@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
 #include "saver/graphics/Tracks.h"
 #include "saver/graphics/Train.h"
-#include "saver/base/Random.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "saver/graphics/MemoryCanvas.h"
 #include "saver/base/Random.h"
+#include "saver/graphics/MemoryCanvas.h"
 
 namespace kv {
 namespace {

@@ -4,10 +4,10 @@
 // catalogue.
 #include <gtest/gtest.h>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
 #include "saver/graphics/Train.h"
-#include "saver/base/Random.h"
 
 namespace kv {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "saver/graphics/Pictures.h"
 #include "saver/base/Random.h"
+#include "saver/graphics/Pictures.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {

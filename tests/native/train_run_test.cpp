@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "saver/graphics/MemoryCanvas.h"
 #include "saver/base/Random.h"
+#include "saver/graphics/MemoryCanvas.h"
 
 namespace kv {
 namespace {

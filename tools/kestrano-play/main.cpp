@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/PngWriter.h"
 #include "saver/graphics/Train.h"
-#include "saver/base/Random.h"
 #include "saver/run/ShowSequence.h"
 #include "saver/trains/CreateTrain.h"
 

@@ -15,12 +15,13 @@
 
 #include "common/MakerLinks.h"
 #include "common/win32/RUrllabel.h"
+#include "common/win32/WinText.h"
 #include "saver/config/Settings.h"
 #include "saver/config/Version.h"
 #include "saver/config/win32/ConfigDialogTexts.h"
+#include "saver/config/win32/DialogIds.h"
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/config/win32/VersionInfo.h"
-#include "saver/config/win32/DialogIds.h"
 
 namespace kv {
 namespace {
@@ -99,14 +100,6 @@ std::wstring ProgramTitle() {
   // The dialog runs in configuration mode, where the program has no title
   // of its own and goes by its file's name.
   return L"Kestrano Vexa";
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
 }
 
 class TConfigDlg {
@@ -388,7 +381,7 @@ void TConfigDlg::FormCreate() {
   SetCaption(IDC_LB_PROGRAMMNAME, kProductNameGerman);
   const MakerTexts& texts = english ? kEnglishMakerTexts : kGermanMakerTexts;
   std::wstring version = L"Version " + GetVersionText(true) + L"." + GetVersionText(false) + L" " +
-                         Wide(ReleaseMarker()) + texts.versionEnding;
+                         Utf8ToWide(ReleaseMarker()) + texts.versionEnding;
   SetCaption(IDC_LB_VERSIONINFO, version);
   SetCaption(IDC_LB_WRITTEN, texts.written);
   SetCaption(IDC_LB_RIGHTS, texts.rights);
@@ -449,7 +442,7 @@ void TConfigDlg::btnOKClick() {
   } catch (const std::exception& e) {
     // A refused write is reported; the dialog stays open for another try
     // or for Cancel.
-    MessageBoxW(hwnd_, Wide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd_, Utf8ToWide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
     return;
   }
   Close();
@@ -463,7 +456,7 @@ void TConfigDlg::btnTestClick() {
   try {
     testShow_(hwnd_);
   } catch (const std::exception& e) {
-    MessageBoxW(hwnd_, Wide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd_, Utf8ToWide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
   }
   if (hwnd_) SetForegroundWindow(hwnd_);
 }

@@ -2,33 +2,18 @@
 
 #include <windows.h>
 
+#include "common/win32/WinText.h"
 #include "saver/config/win32/VersionInfo.h"
 
 namespace kv {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 void WriteValue(const std::string& key, const std::string& name, DWORD type, const void* data, DWORD size) {
   HKEY handle = nullptr;
-  LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+  LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
                             nullptr);
   if (rc == ERROR_SUCCESS) {
-    rc = RegSetValueExW(handle, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    rc = RegSetValueExW(handle, Utf8ToWide(name).c_str(), 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(handle);
   }
   if (rc != ERROR_SUCCESS) throw RegistryError("Failed to set data for '" + name + "'");
@@ -38,10 +23,10 @@ void WriteValue(const std::string& key, const std::string& name, DWORD type, con
 
 std::optional<uint32_t> Win32SettingsRegistry::ReadNumber(const std::string& key, const std::string& name) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
     return std::nullopt;
   DWORD type = 0, value = 0, size = sizeof value;
-  LONG rc = RegQueryValueExW(handle, Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  LONG rc = RegQueryValueExW(handle, Utf8ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(handle);
   if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return std::nullopt;
   return value;
@@ -53,7 +38,7 @@ void Win32SettingsRegistry::WriteNumber(const std::string& key, const std::strin
 }
 
 void Win32SettingsRegistry::WriteString(const std::string& key, const std::string& name, const std::string& utf8) {
-  std::wstring text = Wide(utf8);
+  std::wstring text = Utf8ToWide(utf8);
   WriteValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
@@ -64,7 +49,7 @@ void LoadSaverSettings() {
 
 void SaveSaverSettings() {
   Win32SettingsRegistry registry;
-  SaveSettings(Settings(), registry, Narrow(GetVersionText(true) + L"." + GetVersionText(false)));
+  SaveSettings(Settings(), registry, WideToUtf8(GetVersionText(true) + L"." + GetVersionText(false)));
 }
 
 }  // namespace kv

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/win32/Gdi.h"
+
 namespace kv {
 namespace {
 
@@ -22,22 +24,8 @@ void DeleteCounted(HGDIOBJ object) {
 }
 
 bool ScreenIsPaletteDevice() {
-  HDC screen = GetDC(nullptr);
-  const int caps = GetDeviceCaps(screen, RASTERCAPS);
-  ReleaseDC(nullptr, screen);
-  return (caps & RC_PALETTE) != 0;
-}
-
-// A top-down 32-bit DIB header for `rows` rows of a bitmap `width` wide.
-BITMAPINFO DibHeader(int width, int rows) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -rows;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
+  const ScopedWindowDc screen(nullptr);
+  return (GetDeviceCaps(screen.get(), RASTERCAPS) & RC_PALETTE) != 0;
 }
 
 RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
@@ -127,7 +115,7 @@ void GdiCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, 
   const int rows = bottom - top;
   // A DIB of exactly the rows needed, so that the source row is never
   // subject to the bottom-up/top-down reading of ySrc.
-  BITMAPINFO info = DibHeader(src.Width(), rows);
+  BITMAPINFO info = TopDownDib32(src.Width(), rows);
   SetDIBitsToDevice(scope.dc(), dx + (left - sx), dy + (top - sy), right - left, rows, left, 0, 0, rows, src.Row(top),
                     &info, DIB_RGB_COLORS);
 }
@@ -135,7 +123,7 @@ void GdiCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, 
 void GdiCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
   if (dest.Width() <= 0 || dest.Height() <= 0 || src.Empty()) return;
   DcScope scope(*this);
-  BITMAPINFO info = DibHeader(src.Width(), src.Height());
+  BITMAPINFO info = TopDownDib32(src.Width(), src.Height());
   const int oldMode = SetStretchBltMode(scope.dc(), COLORONCOLOR);
   StretchDIBits(scope.dc(), dest.left, dest.top, dest.Width(), dest.Height(), 0, 0, src.Width(), src.Height(),
                 src.Row(0), &info, DIB_RGB_COLORS, SRCCOPY);
@@ -159,11 +147,9 @@ void GdiCanvas::FillRect(const Rect& r) {
 void GdiCanvas::Rectangle(const Rect& r) {
   if (r.Width() <= 0 || r.Height() <= 0) return;
   DcScope scope(*this);
-  HGDIOBJ oldPen = SelectObject(scope.dc(), Pen());
-  HGDIOBJ oldBrush = SelectObject(scope.dc(), Brush());
+  const SelectedObject pen(scope.dc(), Pen());
+  const SelectedObject brush(scope.dc(), Brush());
   ::Rectangle(scope.dc(), r.left, r.top, r.right, r.bottom);
-  SelectObject(scope.dc(), oldBrush);
-  SelectObject(scope.dc(), oldPen);
 }
 
 void GdiCanvas::SetPixel(int x, int y, Color c) {
@@ -178,10 +164,11 @@ void GdiCanvas::MoveTo(int x, int y) {
 
 void GdiCanvas::LineTo(int x, int y) {
   DcScope scope(*this);
-  HGDIOBJ oldPen = SelectObject(scope.dc(), Pen());
-  MoveToEx(scope.dc(), penX_, penY_, nullptr);
-  ::LineTo(scope.dc(), x, y);
-  SelectObject(scope.dc(), oldPen);
+  {
+    const SelectedObject pen(scope.dc(), Pen());
+    MoveToEx(scope.dc(), penX_, penY_, nullptr);
+    ::LineTo(scope.dc(), x, y);
+  }
   penX_ = x;
   penY_ = y;
 }
@@ -251,14 +238,8 @@ PaletteToken GdiCanvas::SelectBackgroundPalette(const Bitmap& picture) {
     selected_ = PaletteFor(picture, dc_);
     ApplyPalette(dc_);
   } else {
-    HDC screen = GetDC(nullptr);
-    try {
-      selected_ = PaletteFor(picture, screen);
-    } catch (...) {
-      ReleaseDC(nullptr, screen);
-      throw;
-    }
-    ReleaseDC(nullptr, screen);
+    const ScopedWindowDc screen(nullptr);
+    selected_ = PaletteFor(picture, screen.get());
   }
   return previous;
 }

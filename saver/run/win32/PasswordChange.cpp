@@ -3,8 +3,8 @@
 // it the provider name and the control panel's window.
 #include <windows.h>
 
-#include "saver/run/win32/SystemLibrary.h"
 #include "saver/run/win32/RunModes.h"
+#include "saver/run/win32/SystemLibrary.h"
 
 namespace kv {
 

@@ -5,10 +5,11 @@
 
 #include <exception>
 
+#include "common/win32/Gdi.h"
 #include "saver/base/Bitmap.h"
+#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
-#include "saver/base/Random.h"
 #include "saver/run/win32/RunModes.h"
 
 namespace kv {
@@ -71,13 +72,7 @@ void DrawPreview(uint32_t parentHandle) {
   const Bitmap background(width + 1, height + 1, kBlack);
   Bitmap frame(width + 1, height + 1, kBlack);
   MemoryCanvas composer(frame);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = frame.Width();
-  info.bmiHeader.biHeight = -frame.Height();  // top-down, like our bitmaps
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownDib32(frame.Width(), frame.Height());
 
   Mover mover;
   ChoosePicture(mover, width, height);

@@ -2,8 +2,8 @@
 // its message loop until the window has closed.
 #include <windows.h>
 
-#include "saver/run/win32/SaverWindow.h"
 #include "saver/run/win32/RunModes.h"
+#include "saver/run/win32/SaverWindow.h"
 
 namespace kv {
 

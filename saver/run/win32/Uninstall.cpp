@@ -7,29 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "saver/config/Settings.h"
+#include "common/win32/ProgramFile.h"
+#include "common/win32/WinText.h"
 #include "saver/base/Random.h"
+#include "saver/config/Settings.h"
 #include "saver/config/UninstallScript.h"
 #include "saver/run/win32/RunModes.h"
 
 namespace kv {
 namespace {
-
-std::wstring WideFromUtf8(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Utf8FromWide(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // The text in the OEM code page (the one cmd.exe reads batch files in), or
 // nothing when a character has no exact form there: a best-fit stand-in
@@ -55,19 +41,6 @@ std::optional<std::string> OemExactly(const std::wstring& text) {
   return oem;
 }
 
-std::wstring ProgramPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 // "<temp>\KS<hex>.TMP" with the unique number of our choice (the function
 // then creates no file), extension replaced by ".bat".
 std::wstring BatchFilePath() {
@@ -84,7 +57,7 @@ std::wstring BatchFilePath() {
 }
 
 void ShowMessage(const MessageText& message, UINT flags) {
-  MessageBoxW(nullptr, WideFromUtf8(message.text).c_str(), WideFromUtf8(message.title).c_str(), flags);
+  MessageBoxW(nullptr, Utf8ToWide(message.text).c_str(), Utf8ToWide(message.title).c_str(), flags);
 }
 
 // The system's own wording of an I/O failure, as an uncaught error would show it.
@@ -120,18 +93,18 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes, DWORD* e
 void RunUninstall() {
   const UiLanguage language = Settings().Language;
   const MessageText question = UninstallConfirmation(language);
-  if (MessageBoxW(nullptr, WideFromUtf8(question.text).c_str(), WideFromUtf8(question.title).c_str(), MB_YESNO) !=
+  if (MessageBoxW(nullptr, Utf8ToWide(question.text).c_str(), Utf8ToWide(question.title).c_str(), MB_YESNO) !=
       IDYES) {
     return;
   }
 
   // Missing keys are fine: whatever is there goes, the rest is passed over.
-  RegDeleteTreeW(HKEY_CURRENT_USER, WideFromUtf8(kSettingsRootKey).c_str());
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, WideFromUtf8(UninstallEntryKey(language)).c_str());
+  RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(kSettingsRootKey).c_str());
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, Utf8ToWide(UninstallEntryKey(language)).c_str());
 
   RandomizeFromClock();
   const std::wstring batch = BatchFilePath();
-  const std::wstring program = ProgramPath();
+  const std::wstring program = ProgramFilePath();
   std::optional<std::string> script;
   if (!batch.empty() && !program.empty()) {
     std::optional<std::string> programOem = OemExactly(program);
@@ -141,7 +114,7 @@ void RunUninstall() {
   if (!script) {
     // The path cannot be handed to cmd.exe as it is: the file stays, and the
     // user is told where it is.
-    ShowMessage(UninstallFileKept(language, Utf8FromWide(program)), MB_OK | MB_ICONINFORMATION);
+    ShowMessage(UninstallFileKept(language, WideToUtf8(program)), MB_OK | MB_ICONINFORMATION);
     ExitProcess(0);
   }
 

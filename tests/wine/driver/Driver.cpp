@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/win32/Gdi.h"
+#include "common/win32/WinText.h"
+
 namespace kvdriver {
 namespace {
 struct Command {
@@ -26,24 +29,8 @@ Registrar::Registrar(const wchar_t* name, const wchar_t* usage, CommandFn fn) {
   Commands()[name] = Command{usage, fn};
 }
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 void Print(const std::wstring& text) {
-  std::string s = Utf8(text);
+  std::string s = kv::WideToUtf8(text);
   fwrite(s.data(), 1, s.size(), stdout);
   fflush(stdout);
 }
@@ -120,32 +107,24 @@ Options ParseOptions(const Args& args, std::initializer_list<const wchar_t*> val
 bool GrabScreen(const RECT& r, std::vector<uint32_t>& pixels) {
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  kv::ScopedWindowDc screen(nullptr);
+  HDC mem = CreateCompatibleDC(screen.get());
+  const BITMAPINFO bi = kv::TopDownDib32(w, h);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool ok = false;
   if (dib) {
-    HGDIOBJ old = SelectObject(mem, dib);
-    ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != 0;
+    kv::SelectedObject selected(mem, dib);
+    ok = BitBlt(mem, 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY) != 0;
     GdiFlush();
     if (ok) {
       const uint32_t* p = static_cast<const uint32_t*>(bits);
       pixels.assign(p, p + static_cast<size_t>(w) * h);
       for (uint32_t& px : pixels) px &= 0xFFFFFF;
     }
-    SelectObject(mem, old);
-    DeleteObject(dib);
   }
+  if (dib) DeleteObject(dib);
   DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
   return ok;
 }
 

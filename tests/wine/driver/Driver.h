@@ -28,8 +28,6 @@ void PrintLine(const std::wstring& text);
 // Whole-number argument, decimal or 0x-hexadecimal (never octal, so that
 // "010" is ten); exits with code 2 on bad input.
 long long Number(const std::wstring& text);
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& utf8);
 // The screen's pixels in a rectangle, as 0x00RRGGBB, row by row; false when
 // the rectangle is empty or cannot be read.
 bool GrabScreen(const RECT& r, std::vector<uint32_t>& pixels);

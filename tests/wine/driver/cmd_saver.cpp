@@ -60,34 +60,14 @@ int FullRowsCmd(const Args& args) {
   if (args.size() != 1) BadUsage(L"full-rows 0xRRGGBB");
   const uint32_t colour = static_cast<uint32_t>(Number(args[0]));
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<uint32_t> pixels;
+  if (!GrabScreen(RECT{0, 0, w, h}, pixels)) return 1;
   std::wstring rows;
-  if (dib) {
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    for (int y = 0; y < h; ++y) {
-      bool full = true;
-      for (int x = 0; x < w && full; ++x) full = (p[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == colour;
-      if (full) rows += (rows.empty() ? L"" : L" ") + std::to_wstring(y);
-    }
-    SelectObject(mem, old);
-    DeleteObject(dib);
+  for (int y = 0; y < h; ++y) {
+    bool full = true;
+    for (int x = 0; x < w && full; ++x) full = pixels[static_cast<size_t>(y) * w + x] == colour;
+    if (full) rows += (rows.empty() ? L"" : L" ") + std::to_wstring(y);
   }
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  if (!dib) return 1;
   PrintLine(rows.empty() ? L"none" : rows);
   return 0;
 }

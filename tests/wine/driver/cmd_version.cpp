@@ -2,6 +2,7 @@
 // itself field by field.
 #include <vector>
 
+#include "common/win32/ProgramFile.h"
 #include "saver/config/win32/VersionInfo.h"
 #include "tests/wine/driver/Driver.h"
 
@@ -30,13 +31,10 @@ std::wstring Hex(DWORD v, int digits) {
 
 int VersionInfoCmd(const Args& args) {
   if (args.size() != 1) BadUsage(L"version-info FILE");
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(args[0].c_str(), &ignored);
-  std::vector<BYTE> info(size);
-  VS_FIXEDFILEINFO* fixed = nullptr;
+  const kv::VersionResource info(args[0]);
+  const VS_FIXEDFILEINFO* fixed = info.Fixed();
   UINT len = 0;
-  if (!size || !GetFileVersionInfoW(args[0].c_str(), 0, size, info.data()) ||
-      !VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len) || len < sizeof *fixed) {
+  if (!fixed) {
     PrintLine(L"no version resource");
     return 1;
   }
@@ -47,7 +45,7 @@ int VersionInfoCmd(const Args& args) {
   PrintLine(L"os " + Hex(fixed->dwFileOS, 8));
   PrintLine(L"type " + Hex(fixed->dwFileType, 1));
   WORD* translation = nullptr;
-  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &len) ||
+  if (!info.Query(L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &len) ||
       len < 4)
     return 1;
   wchar_t block[16];
@@ -59,7 +57,7 @@ int VersionInfoCmd(const Args& args) {
   for (const wchar_t* name : names) {
     wchar_t* text = nullptr;
     std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + name;
-    if (VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &len) && text)
+    if (info.Query(path.c_str(), reinterpret_cast<void**>(&text), &len))
       PrintLine(std::wstring(name) + L"=" + std::wstring(text, len ? wcsnlen(text, len) : 0));
     else
       PrintLine(std::wstring(name) + L" missing");

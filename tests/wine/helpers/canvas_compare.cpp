@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/win32/Gdi.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/PngDecoder.h"
 #include "saver/graphics/win32/GdiCanvas.h"
@@ -121,12 +122,7 @@ void PumpMessages(int milliseconds) {
 std::vector<uint32_t> ReadWindow(HWND window) {
   HDC dc = GetDC(window);
   HDC memory = CreateCompatibleDC(dc);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  const BITMAPINFO info = kv::TopDownDib32(kWidth, kHeight);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, section);

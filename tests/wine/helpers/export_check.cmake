@@ -6,4 +6,5 @@ file(GENERATE OUTPUT ${export_check_rc}
 add_executable(export_check
   ${CMAKE_CURRENT_LIST_DIR}/export_check.cpp ${CMAKE_SOURCE_DIR}/setup/ResourceExport.cpp ${export_check_rc})
 kv_include_root(export_check PRIVATE setup)
+target_link_libraries(export_check PRIVATE kv_common_win32)
 target_link_options(export_check PRIVATE ${KV_STATIC_LINK} -municode)

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "saver/run/win32/Application.h"
 #include "saver/run/win32/MMTimer.h"
 #include "saver/run/win32/SingleInstance.h"
-#include "saver/run/win32/Application.h"
 
 namespace {
 
