@@ -15,13 +15,8 @@ namespace {
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080, kRow = 700;
 
-uint8_t CategoryOf(int train) { return train <= 11 ? 1 : train == 12 ? 2 : 3; }
-
 // Makes the next fixed-order composition of the category give train n.
-void PrepareTrain(int train) {
-  const uint8_t category = CategoryOf(train);
-  kv::CategoryTrainCounter() = static_cast<uint8_t>(category == 1 ? train - 1 : category == 3 ? train - 13 : 0);
-}
+void PrepareTrain(int train) { kv::CategoryTrainCounter() = kv::PlaceInCategory(train); }
 
 // The floor of a train tick: moving the 122-row band by one pixel.
 void BM_BandMemmove(benchmark::State& state) {
@@ -74,7 +69,7 @@ void BM_CreateTrain(benchmark::State& state) {
   for (auto _ : state) {
     PrepareTrain(n);
     try {
-      kv::TTrain train(canvas, CategoryOf(n), n % 2 == 0, kRow, true);
+      kv::TTrain train(canvas, kv::TrainCategory(n), n % 2 == 0, kRow, true);
       benchmark::DoNotOptimize(train.Picture().Width());
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "saver/base/Random.h"
+#include "saver/trains/CreateTrain.h"
 
 namespace kv {
 namespace {
@@ -13,11 +14,9 @@ constexpr int kTableCategories = 6;  // category 7 has no block in the table
 constexpr uint8_t kFallbackCategory = 3;
 constexpr uint8_t kCyclePositions = 18;
 
-uint8_t CategoryOfPosition(uint8_t position) {
-  if (position <= 11) return 1;
-  if (position == 12) return 2;
-  return 3;
-}
+// The fixed order runs through the train numbers; each train's category is
+// its table row's.
+uint8_t CategoryOfPosition(uint8_t position) { return TrainCategory(position); }
 
 uint8_t RandomCategory(const SaverSettings& s) {
   const std::array<bool, kTableCategories> on = {s.CompanyH0mCH, s.CompanyH0mD, s.CompanyLinara,

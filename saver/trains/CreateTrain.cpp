@@ -9,10 +9,13 @@ namespace kv {
 
 namespace {
 
-constexpr int kCategoryOneTrains = 11;
-constexpr int kCategoryTwoTrain = 12;
-constexpr int kCategoryThreeFirst = 13;
-constexpr int kCategoryThreeTrains = 6;
+// The train numbers of a category, in the table's order.
+std::vector<int32_t> TrainsOfCategory(uint8_t category) {
+  std::vector<int32_t> trains;
+  for (const TrainDefinition& d : TrainTable())
+    if (d.category == category) trains.push_back(d.number);
+  return trains;
+}
 
 void CarryOut(const TrainStep& step, TTrainList& train) {
   switch (step.kind) {
@@ -122,21 +125,26 @@ const VehicleGroup* Catalogue::Group(int32_t number) const {
 // ------------------------------------------------------------ composition
 
 int PickTrainNumber(uint8_t category, bool fixedOrder) {
+  const std::vector<int32_t> trains = TrainsOfCategory(category);
+  if (trains.empty()) return 0;
+  // A category of one train neither draws nor moves the counter.
+  if (trains.size() == 1) return trains.front();
+  if (!fixedOrder) return RandomOf(trains);
   uint8_t& counter = CategoryTrainCounter();
-  switch (category) {
-    case 1:
-      if (!fixedOrder) return RandomOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-      counter = counter + 1 > kCategoryOneTrains ? 1 : counter + 1;
-      return counter;
-    case 2:
-      return kCategoryTwoTrain;
-    case 3:
-      if (!fixedOrder) return kCategoryTwoTrain + RandomOf({1, 2, 3, 4, 5, 6});
-      counter = counter + 1 > kCategoryThreeTrains ? 1 : counter + 1;
-      return kCategoryThreeFirst - 1 + counter;
-    default:
-      return 0;
-  }
+  counter = counter + 1u > trains.size() ? 1 : counter + 1;
+  return trains[counter - 1];
+}
+
+uint8_t TrainCategory(int number) {
+  for (const TrainDefinition& d : TrainTable())
+    if (d.number == number) return d.category;
+  return 0;
+}
+
+uint8_t PlaceInCategory(int number) {
+  const std::vector<int32_t> trains = TrainsOfCategory(TrainCategory(number));
+  const auto at = std::find(trains.begin(), trains.end(), number);
+  return at == trains.end() ? 0 : static_cast<uint8_t>(at - trains.begin());
 }
 
 std::unique_ptr<TTrainList> ComposeTrain(const TrainDefinition& definition, bool direction,

@@ -22,4 +22,11 @@ std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool f
 // train of each category sets it back to 0.
 uint8_t& CategoryTrainCounter();
 
+// The category of train `number` as its row of the train table says; 0 for
+// a number without a row.
+uint8_t TrainCategory(int number);
+// Where train `number` stands among its category's trains, from 0: the
+// CategoryTrainCounter value after which the fixed order composes it next.
+uint8_t PlaceInCategory(int number);
+
 }  // namespace kv

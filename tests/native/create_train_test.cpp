@@ -17,17 +17,26 @@ namespace {
 // Composes train `number` through the fixed order: the counter is set so
 // that the category's next train is the one wanted.
 std::unique_ptr<TTrainList> ComposeNumber(int number, bool direction) {
-  uint8_t category = 1;
-  if (number == 12) category = 2;
-  if (number >= 13) category = 3;
-  CategoryTrainCounter() = static_cast<uint8_t>(category == 3 ? number - 13 : number - 1);
-  return CreateTrain(category, direction, true);
+  CategoryTrainCounter() = PlaceInCategory(number);
+  return CreateTrain(TrainCategory(number), direction, true);
 }
 
 std::vector<int32_t> Numbers(const TTrainList& train) {
   std::vector<int32_t> out;
   for (int i = 0; i < train.Count(); ++i) out.push_back(train.Items(i).VehicleNumber);
   return out;
+}
+
+// The category and the place in it come from the train table's rows: trains
+// 1 to 11 are category 1, 12 category 2, 13 to 18 category 3.
+TEST(CreateTrainTest, CategoryAndPlaceComeFromTheTable) {
+  for (int number = 1; number <= 18; ++number) {
+    const uint8_t category = number <= 11 ? 1 : number == 12 ? 2 : 3;
+    EXPECT_EQ(TrainCategory(number), category) << number;
+    EXPECT_EQ(PlaceInCategory(number), number <= 11 ? number - 1 : number == 12 ? 0 : number - 13) << number;
+  }
+  EXPECT_EQ(TrainCategory(0), 0);
+  EXPECT_EQ(TrainCategory(19), 0);
 }
 
 TEST(CreateTrainTest, CategoryOutsideOneToThreeGivesNoTrain) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "saver/config/Settings.h"
+#include "saver/config/SettingsTable.h"
 
 namespace kv {
 namespace {
@@ -182,6 +186,45 @@ TEST(Settings, LanguageFromPrimaryLanguage) {
   EXPECT_EQ(LanguageFromLangId(0x0000), UiLanguage::English);
   EXPECT_EQ(LanguageFromLangId(0x0409), UiLanguage::English);
   EXPECT_EQ(LanguageFromLangId(0x040C), UiLanguage::English);
+}
+
+// Every stored row comes back from the registry as it went in, with a value
+// other than its default, and lands in its own member only.
+TEST(SettingsTable, EveryStoredRowRoundTripsAlone) {
+  for (const SettingRow& row : SettingsTable()) {
+    if (!row.subkey) continue;
+    SCOPED_TRACE(row.valueName);
+    SaverSettings changed;
+    const int32_t value = SettingValue(row, changed) == 0 ? 1 : 0;
+    SetSettingValue(row, changed, value);
+    MemoryRegistry reg;
+    SaveSettings(changed, reg, "2.10.248");
+    SaverSettings loaded;
+    LoadSettings(loaded, reg, 0x0407);
+    for (const SettingRow& other : SettingsTable())
+      EXPECT_EQ(SettingValue(other, loaded), SettingValue(other, changed)) << other.valueName;
+  }
+}
+
+// A second row for the same registry value, dialog control or player option
+// would make load, the dialog or the player's options fight over it.
+TEST(SettingsTable, NoTwoRowsShareAValueAControlOrAnOption) {
+  std::set<std::string> values, options;
+  std::set<int> controls;
+  for (const SettingRow& row : SettingsTable()) {
+    if (row.subkey) {
+      EXPECT_TRUE(values.insert(std::string(row.subkey) + "\\" + row.valueName).second) << row.valueName;
+    }
+    if (row.playerOption) {
+      EXPECT_TRUE(options.insert(row.playerOption).second) << row.playerOption;
+    }
+    for (int control : {row.control, row.otherControl}) {
+      if (control) {
+        EXPECT_TRUE(controls.insert(control).second) << control;
+      }
+    }
+    EXPECT_EQ(row.dialog == DialogRole::None, row.control == 0);
+  }
 }
 
 }  // namespace

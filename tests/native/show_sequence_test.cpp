@@ -318,12 +318,18 @@ TEST_F(ShowTest, RepaintDuringTheRunDrawsTheWholeLineAndHideReleasesTheTracks) {
   EXPECT_EQ(show.Tracks(), nullptr);
 }
 
-TEST_F(ShowTest, EveryFifthLogoIsPicture10) {
-  Bitmap screen(640, 480);
-  MemoryCanvas canvas(screen);
+// Logos with no hold between them, before the error train.
+SaverSettings LogoAfterLogoSettings() {
   SaverSettings s = ErrorTrainSettings();
   s.ShowLogo = true;
   s.PauseShowLogo = 0;
+  return s;
+}
+
+TEST_F(ShowTest, EveryFifthLogoIsPicture10) {
+  Bitmap screen(640, 480);
+  MemoryCanvas canvas(screen);
+  const SaverSettings s = LogoAfterLogoSettings();
   ShowSequence show(canvas, s);
   show.Start();
   std::vector<int> logos, counts;
@@ -339,6 +345,39 @@ TEST_F(ShowTest, EveryFifthLogoIsPicture10) {
   }
   EXPECT_EQ(logos, (std::vector<int>{4, 4, 4, 4, 10, 4}));
   EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 0, 1}));
+}
+
+// The show reseeds only when asked, once for each logo and before the logo
+// is placed: reseeded alike, two logos of the same picture land alike.
+TEST_F(ShowTest, LogoReseedRunsBeforeEachLogoWhenAsked) {
+  static int calls;
+  calls = 0;
+  Bitmap screen(640, 480);
+  MemoryCanvas canvas(screen);
+  const SaverSettings s = LogoAfterLogoSettings();
+  ShowSequence show(canvas, s);
+  show.SetLogoReseed([] {
+    ++calls;
+    Randomize(7);
+  });
+  show.Start();
+  std::vector<std::pair<int32_t, int32_t>> places;
+  while (places.size() < 2) {
+    const ShowMode before = show.Mode();
+    ASSERT_NE(show.Tick(), 0u) << show.FailureText();
+    if (before == ShowMode::DarknessBeforeLogo) {
+      show.Tick();
+      EXPECT_EQ(calls, static_cast<int>(places.size()) + 1);
+      places.emplace_back(show.Logo()->X(), show.Logo()->Y());
+    }
+  }
+  EXPECT_EQ(places[0], places[1]);
+
+  calls = 0;
+  ShowSequence unasked(canvas, s);
+  unasked.Start();
+  while (unasked.Mode() != ShowMode::LogoHold) ASSERT_NE(unasked.Tick(), 0u) << unasked.FailureText();
+  EXPECT_EQ(calls, 0);
 }
 
 // A canvas that fails on demand, as a lost device context would.

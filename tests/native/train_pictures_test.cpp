@@ -106,11 +106,10 @@ TEST(TrainPicturesTest, PantographAndGangwayPicturesOfEveryTrainExist) {
   std::set<int32_t> bases;
   Randomize(4242);
   for (int number = 1; number <= 18; ++number) {
-    const uint8_t category = number <= 11 ? 1 : number == 12 ? 2 : 3;
+    const uint8_t category = TrainCategory(number);
     for (bool direction : {true, false}) {
       for (int round = 0; round < 8; ++round) {
-        CategoryTrainCounter() =
-            static_cast<uint8_t>(category == 3 ? number - 13 : category == 2 ? 0 : number - 1);
+        CategoryTrainCounter() = PlaceInCategory(number);
         auto train = CreateTrain(category, direction, true);
         for (int i = 0; i < train->Count(); ++i) {
           const TTrainObject& v = train->Items(i);
@@ -139,11 +138,10 @@ TEST(TrainPicturesTest, EveryTrainNamesPicturesOfTheSet) {
   std::set<int32_t> vehiclePictures;
   Randomize(31337);
   for (int number = 1; number <= 18; ++number) {
-    const uint8_t category = number <= 11 ? 1 : number == 12 ? 2 : 3;
+    const uint8_t category = TrainCategory(number);
     for (bool direction : {true, false}) {
       for (int round = 0; round < 24; ++round) {
-        CategoryTrainCounter() =
-            static_cast<uint8_t>(category == 3 ? number - 13 : category == 2 ? 0 : number - 1);
+        CategoryTrainCounter() = PlaceInCategory(number);
         auto train = CreateTrain(category, direction, true);
         ASSERT_NE(train, nullptr);
         ASSERT_EQ(train->TrainNumber, std::to_string(number));

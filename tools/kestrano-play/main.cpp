@@ -13,6 +13,7 @@
 
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
+#include "saver/config/SettingsTable.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/PngWriter.h"
@@ -44,25 +45,9 @@ Run:
                          composed as the show composes it, with every animated
                          part drawn at its start frame
   --help                 this text
+)";
 
-Settings (as the configuration dialog or the registry can set them; defaults
-are the saver's):
-  --pause-darkness S     dark pause between trains, seconds (1)
-  --speed-train-move N   track and train speed; a step every 7 - N ms (4)
-  --pause-show-logo S    how long the logo stays, seconds (2)
-  --speed-fade-logo N    logo speed; a step every 51 - 10 x N ms (4)
-  --show-logo 0|1        fade a logo in and out between trains (0)
-  --train-type N         0 random order, anything else the fixed order (3)
-  --track-method lay|fade  lay the tracks or fade them in (lay)
-  --clear-screen 0|1     erase the screen at start (1); without a desktop
-                         behind it the player's screen starts black either way
-  --show-train 0|1       description plate of the train (1)
-  --show-company 0|1     keep the corner logo off (0)
-  --h0m-ch 0|1           category 1 trains take part (1)
-  --h0m-d 0|1            category 2 trains take part (1)
-  --linara 0|1           category 3 trains take part (1)
-  --fade-in 0|1          stored by the saver but read by nothing (0)
-
+const char kHelpEnd[] = R"(
 The saver reseeds its generator from the clock whenever a logo appears; the
 player does not, so that a seed always gives the same run.
 )";
@@ -101,12 +86,56 @@ bool ParseFlag(const std::string& option, const std::string& text) {
   Fail(option + " wants 0 or 1, not '" + text + "'");
 }
 
+// The settings part of the help: one line per option of the settings
+// table, with the saver's default.
+void PrintHelp() {
+  std::fputs(kHelp, stdout);
+  std::puts("\nSettings (as the configuration dialog or the registry can set them; defaults\nare the saver's):");
+  const kv::SaverSettings defaults;
+  for (const kv::SettingRow& row : kv::SettingsTable()) {
+    if (!row.playerOption) continue;
+    const std::string words = row.playerValue;
+    const size_t bar = words.find('|');
+    const int32_t value = kv::SettingValue(row, defaults);
+    const std::string shown = words == "0|1" || bar == std::string::npos
+                                  ? std::to_string(value)
+                                  : value != 0 ? words.substr(0, bar) : words.substr(bar + 1);
+    std::string help = row.playerHelp;
+    for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, 25, ' ');
+    std::printf("  %-22s %s (%s)\n", (std::string(row.playerOption) + " " + words).c_str(), help.c_str(),
+                shown.c_str());
+  }
+  std::fputs(kHelpEnd, stdout);
+}
+
+const kv::SettingRow* SettingForOption(const std::string& option) {
+  for (const kv::SettingRow& row : kv::SettingsTable())
+    if (row.playerOption && option == row.playerOption) return &row;
+  return nullptr;
+}
+
+// A setting's value from its option's text: a flag as 0|1 (or the row's two
+// words, on first), a number within the row's range.
+int32_t ParseSetting(const kv::SettingRow& row, const std::string& text) {
+  const std::string words = row.playerValue;
+  const size_t bar = words.find('|');
+  if (words == "0|1") return ParseFlag(row.playerOption, text) ? 1 : 0;
+  if (bar != std::string::npos) {
+    if (text == words.substr(0, bar)) return 1;
+    if (text == words.substr(bar + 1)) return 0;
+    Fail(std::string(row.playerOption) + " wants " + words.substr(0, bar) + " or " + words.substr(bar + 1) +
+         ", not '" + text + "'");
+  }
+  return static_cast<int32_t>(ParseLong(row.playerOption, text, row.playerLow, row.playerHigh));
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
+      PrintHelp();
       std::exit(0);
     }
     if (arg == "--animate") { o.animate = true; continue; }
@@ -138,35 +167,8 @@ Options ParseOptions(int argc, char** argv) {
       o.frameStep = ParseLong(arg, v, 1, 1000000);
     } else if (arg == "--out") {
       o.out = v;
-    } else if (arg == "--pause-darkness") {
-      s.PauseDarkness = static_cast<int32_t>(ParseLong(arg, v, -1000000, 1000000));
-    } else if (arg == "--speed-train-move") {
-      s.SpeedTrainMove = static_cast<int32_t>(ParseLong(arg, v, -1000000, 1000000));
-    } else if (arg == "--pause-show-logo") {
-      s.PauseShowLogo = static_cast<int32_t>(ParseLong(arg, v, -1000000, 1000000));
-    } else if (arg == "--speed-fade-logo") {
-      s.SpeedFadeLogo = static_cast<int32_t>(ParseLong(arg, v, -1000000, 1000000));
-    } else if (arg == "--show-logo") {
-      s.ShowLogo = ParseFlag(arg, v);
-    } else if (arg == "--train-type") {
-      s.TrainType = static_cast<int32_t>(ParseLong(arg, v, -2147483647L, 2147483647L));
-    } else if (arg == "--track-method") {
-      if (v != "lay" && v != "fade") Fail("--track-method wants lay or fade, not '" + v + "'");
-      s.TrackMethod = v == "lay";
-    } else if (arg == "--clear-screen") {
-      s.ClearScreen = ParseFlag(arg, v);
-    } else if (arg == "--show-train") {
-      s.ShowTrain = ParseFlag(arg, v);
-    } else if (arg == "--show-company") {
-      s.ShowCompany = ParseFlag(arg, v);
-    } else if (arg == "--h0m-ch") {
-      s.CompanyH0mCH = ParseFlag(arg, v);
-    } else if (arg == "--h0m-d") {
-      s.CompanyH0mD = ParseFlag(arg, v);
-    } else if (arg == "--linara") {
-      s.CompanyLinara = ParseFlag(arg, v);
-    } else if (arg == "--fade-in") {
-      s.FadeIn = ParseFlag(arg, v);
+    } else if (const kv::SettingRow* row = SettingForOption(arg)) {
+      kv::SetSettingValue(*row, s, ParseSetting(*row, v));
     } else {
       Fail("unknown option: " + arg);
     }
@@ -180,8 +182,8 @@ std::string PathIn(const Options& o, const std::string& name) { return (std::fil
 
 // The train picture with every animated part drawn at its start frame.
 std::unique_ptr<kv::Bitmap> ComposeForDocs(uint8_t train, bool movesRight) {
-  const uint8_t category = train <= 11 ? 1 : train == 12 ? 2 : 3;
-  kv::CategoryTrainCounter() = static_cast<uint8_t>(category == 1 ? train - 1 : category == 3 ? train - 13 : 0);
+  const uint8_t category = kv::TrainCategory(train);
+  kv::CategoryTrainCounter() = kv::PlaceInCategory(train);
   std::unique_ptr<kv::TTrainList> list = kv::CreateTrain(category, movesRight, true);
   std::unique_ptr<kv::Bitmap> picture = kv::CreateTrainBitmap(list.get());
   std::unique_ptr<kv::TAnimList> parts = kv::CreateAnimList(list.get());

@@ -17,6 +17,7 @@
 #include "common/win32/RUrllabel.h"
 #include "common/win32/WinText.h"
 #include "saver/config/Settings.h"
+#include "saver/config/SettingsTable.h"
 #include "saver/config/Version.h"
 #include "saver/config/win32/ConfigDialogTexts.h"
 #include "saver/config/win32/DialogIds.h"
@@ -86,16 +87,6 @@ const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB
 // would run it too).
 const int kRuleClickBoxes[] = {IDC_CB_RHBSTN, IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_BVZ, IDC_CB_RHBBM};
 
-struct SliderRange {
-  int id;
-  int min, max;
-  int lineSize;  // arrow keys
-  int pageSize;  // page keys and clicks beside the thumb
-};
-const SliderRange kDarknessSlider = {IDC_SB_DARKNESS, 0, 5, 1, 2};
-const SliderRange kTrainSpeedSlider = {IDC_SB_TRAINSPEED, 1, 6, 2, 1};
-const SliderRange kPrioritySlider = {0, 1, 11, 1, 2};
-
 std::wstring ProgramTitle() {
   // The dialog runs in configuration mode, where the program has no title
   // of its own and goes by its file's name.
@@ -123,7 +114,7 @@ class TConfigDlg {
 
   void CreateParams();
   void CreatePages();
-  void SetupSlider(int id, const SliderRange& range, int position);
+  void SetupSlider(int id, const DialogSlider& range, int position);
   void SetupFonts();
   void SetupLinks();
   void ShowPage(int tabIndex);
@@ -131,6 +122,7 @@ class TConfigDlg {
 
   void FormCreate();
   void FormClose();
+  void SettingsToControls();
   void ControlsToSettings();
   void btnOKClick();
   void btnCancelClick();
@@ -227,7 +219,7 @@ void TConfigDlg::CreatePages() {
   }
 }
 
-void TConfigDlg::SetupSlider(int id, const SliderRange& range, int position) {
+void TConfigDlg::SetupSlider(int id, const DialogSlider& range, int position) {
   HWND slider = Item(id);
   SendMessageW(slider, TBM_SETRANGEMIN, FALSE, range.min);
   SendMessageW(slider, TBM_SETRANGEMAX, FALSE, range.max);
@@ -345,7 +337,6 @@ void TConfigDlg::DrawPicture(const DRAWITEMSTRUCT& item) {
 }
 
 void TConfigDlg::FormCreate() {
-  SaverSettings& s = Settings();
   bool english = English();
 
   // 1. The options page is open first.
@@ -353,28 +344,7 @@ void TConfigDlg::FormCreate() {
   ShowPage(0);
 
   // 2. Settings to controls.
-  SetChecked(IDC_CB_RHBSTN, s.CompanyH0mCH);
-  SetChecked(IDC_CB_RHBBB, s.CompanyLinara);
-  SetChecked(IDC_CB_RHBBM, s.CompanyMisox);
-  SetChecked(IDC_CB_RHBCHA, s.CompanyH0mD);
-  SetChecked(IDC_CB_FO, s.CompanyFO);
-  SetChecked(IDC_CB_BVZ, s.CompanyBVZ);
-  SetChecked(IDC_CB_DFB, s.CompanyDFB);
-  SetChecked(IDC_CB_LOESCHEN, s.ClearScreen);
-  SetChecked(IDC_CB_SHOWTRAIN, s.ShowTrain);
-  SetupSlider(IDC_SB_TRAINSPEED, kTrainSpeedSlider, s.SpeedTrainMove);
-  SetupSlider(IDC_SB_DARKNESS, kDarknessSlider, s.PauseDarkness);
-  SetChecked(IDC_RB_TRACKSLAY, s.TrackMethod);
-  SetChecked(IDC_RB_TRACKSFADE, !s.TrackMethod);
-  SetupSlider(IDC_TB_RHBSTN, kPrioritySlider, s.PriorityH0mCH);
-  SetupSlider(IDC_TB_RHBBB, kPrioritySlider, s.PriorityLinara);
-  SetupSlider(IDC_TB_RHBBM, kPrioritySlider, s.PriorityMisox);
-  SetupSlider(IDC_TB_RHBCHA, kPrioritySlider, s.PriorityH0mD);
-  SetupSlider(IDC_TB_FO, kPrioritySlider, s.PriorityFO);
-  SetupSlider(IDC_TB_BVZ, kPrioritySlider, s.PriorityBVZ);
-  SetupSlider(IDC_TB_DFB, kPrioritySlider, s.PriorityDFB);
-  SetChecked(IDC_RB_ROUNDROBIN, s.TrainType != 0);
-  SetChecked(IDC_RB_RANDOM, s.TrainType == 0);
+  SettingsToControls();
 
   // 3. and 4. Product name and version line.
   SetupFonts();
@@ -410,21 +380,51 @@ void TConfigDlg::FormClose() {
   }
 }
 
+void TConfigDlg::SettingsToControls() {
+  const SaverSettings& s = Settings();
+  for (const SettingRow& row : SettingsTable()) {
+    const int32_t value = SettingValue(row, s);
+    switch (row.dialog) {
+      case DialogRole::None:
+        break;
+      case DialogRole::CheckBox:
+        SetChecked(row.control, value != 0);
+        break;
+      case DialogRole::Slider:
+      case DialogRole::SliderShown:
+        SetupSlider(row.control, row.slider, value);
+        break;
+      case DialogRole::RadioPair:
+        SetChecked(row.control, value != 0);
+        SetChecked(row.otherControl, value == 0);
+        break;
+      case DialogRole::ZeroRadios:
+        SetChecked(row.control, value == 0);
+        SetChecked(row.otherControl, value != 0);
+        break;
+    }
+  }
+}
+
 void TConfigDlg::ControlsToSettings() {
   SaverSettings& s = Settings();
-  s.CompanyH0mCH = Checked(IDC_CB_RHBSTN);
-  s.CompanyLinara = Checked(IDC_CB_RHBBB);
-  s.CompanyMisox = Checked(IDC_CB_RHBBM);
-  s.CompanyH0mD = Checked(IDC_CB_RHBCHA);
-  s.CompanyFO = Checked(IDC_CB_FO);
-  s.CompanyBVZ = Checked(IDC_CB_BVZ);
-  s.CompanyDFB = Checked(IDC_CB_DFB);
-  s.ClearScreen = Checked(IDC_CB_LOESCHEN);
-  s.ShowTrain = Checked(IDC_CB_SHOWTRAIN);
-  s.SpeedTrainMove = Position(IDC_SB_TRAINSPEED);
-  s.PauseDarkness = Position(IDC_SB_DARKNESS);
-  s.TrackMethod = Checked(IDC_RB_TRACKSLAY);
-  s.TrainType = Checked(IDC_RB_RANDOM) ? 0 : 1;
+  for (const SettingRow& row : SettingsTable()) {
+    switch (row.dialog) {
+      case DialogRole::None:
+      case DialogRole::SliderShown:
+        break;
+      case DialogRole::CheckBox:
+      case DialogRole::RadioPair:
+        SetSettingValue(row, s, Checked(row.control) ? 1 : 0);
+        break;
+      case DialogRole::Slider:
+        SetSettingValue(row, s, Position(row.control));
+        break;
+      case DialogRole::ZeroRadios:
+        SetSettingValue(row, s, Checked(row.control) ? 0 : 1);
+        break;
+    }
+  }
 }
 
 void TConfigDlg::Close() {

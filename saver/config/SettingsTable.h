@@ -1,0 +1,64 @@
+// Every setting in one row: where the registry keeps it, its default (the
+// member's initialiser in SaverSettings), the range it is held to, the
+// dialog control that shows it and the headless player's option for it.
+// Loading, saving, both directions of the configuration dialog and the
+// player's options all walk this one table, so a new setting is one row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <variant>
+
+#include "saver/config/Settings.h"
+
+namespace kv {
+
+// The member a row stands for.
+using SettingMember = std::variant<bool SaverSettings::*, int32_t SaverSettings::*, uint8_t SaverSettings::*>;
+
+// How the configuration dialog shows a setting (the control numbers are the
+// dialog's, saver/config/win32/DialogIds.h).
+enum class DialogRole : uint8_t {
+  None,         // not in the dialog
+  CheckBox,     // `control` checked exactly when the setting is on
+  Slider,       // `control`'s position is the number, both ways
+  SliderShown,  // `control`'s position shows the number; never read back
+  RadioPair,    // `control` checked when on, `otherControl` when off
+  ZeroRadios,   // `control` checked when the number is 0, `otherControl`
+                // otherwise; read back as 0 or 1
+};
+
+struct DialogSlider {
+  int min, max;
+  int lineSize;  // arrow keys
+  int pageSize;  // page keys and clicks beside the thumb
+};
+
+struct SettingRow {
+  SettingMember member;
+  // Registry value below kSettingsRootKey\<subkey>; nullptr: not stored.
+  const char* subkey;
+  const char* valueName;
+  // A stored number above this is read as this.
+  int32_t readCeiling;
+  DialogRole dialog;
+  int control;
+  int otherControl;
+  DialogSlider slider;
+  // The player's option ("--pause-darkness"; nullptr: none), what it takes
+  // ("S", "0|1", or two words for off|on, such as "fade|lay" read as
+  // off and on), the whole-number range it accepts, and its help text.
+  const char* playerOption;
+  const char* playerValue;
+  int32_t playerLow, playerHigh;
+  const char* playerHelp;
+};
+
+// In the order SaveSettings writes them.
+std::span<const SettingRow> SettingsTable();
+
+// The row's value as a whole number (a flag as 0 or 1) and back.
+int32_t SettingValue(const SettingRow& row, const SaverSettings& s);
+void SetSettingValue(const SettingRow& row, SaverSettings& s, int32_t value);
+
+}  // namespace kv
