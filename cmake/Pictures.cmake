@@ -2,6 +2,9 @@
 # natively as a linked-in table (kv_pictures), on Windows as GRAPHIC
 # resources through a generated .rc file (KV_PICTURES_RC).
 file(GLOB KV_PICTURE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/saver/pictures/*.png)
+if(NOT KV_PICTURE_FILES)
+  message(FATAL_ERROR "saver/pictures has no picture: the programs would show nothing")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_PICTURE_FILES})
 
 if(WIN32)
@@ -11,14 +14,10 @@ if(WIN32)
     get_filename_component(n ${f} NAME_WE)
     string(APPEND rc "${n} GRAPHIC \"${f}\"\n")
   endforeach()
-  if(KV_PICTURE_FILES)
-    file(CONFIGURE OUTPUT ${KV_PICTURES_RC} CONTENT "${rc}")
-    # The resource compiler reports no dependency on the files it embeds:
-    # without this a changed picture would not reach the program.
-    set_source_files_properties(${KV_PICTURES_RC} PROPERTIES OBJECT_DEPENDS "${KV_PICTURE_FILES}")
-  else()
-    set(KV_PICTURES_RC "")  # windres refuses a file without resources
-  endif()
+  file(CONFIGURE OUTPUT ${KV_PICTURES_RC} CONTENT "${rc}")
+  # The resource compiler reports no dependency on the files it embeds:
+  # without this a changed picture would not reach the program.
+  set_source_files_properties(${KV_PICTURES_RC} PROPERTIES OBJECT_DEPENDS "${KV_PICTURE_FILES}")
 else()
   set(KV_PICTURES_CPP ${CMAKE_BINARY_DIR}/generated/pictures_data.cpp)
   add_custom_command(

@@ -6,8 +6,6 @@
 
 namespace kv {
 namespace {
-bool (*g_paletteProbe)() = nullptr;
-
 Rect Intersect(const Rect& a, const Rect& b) {
   Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   if (r.right < r.left) r.right = r.left;
@@ -15,9 +13,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 }  // namespace
-
-bool IsPaletteDevice() { return g_paletteProbe ? g_paletteProbe() : false; }
-void SetPaletteDeviceProbe(bool (*probe)()) { g_paletteProbe = probe; }
 
 MemoryCanvas::MemoryCanvas(Bitmap& target) : target_(target) {}
 
