@@ -23,24 +23,9 @@ saver_windows() { drv list-windows --caption "$CAPTION" --visible | grep -c . ||
 end_saver() {
   if kill -0 "$1" 2>/dev/null; then
     drv key ESC >/dev/null || true
-    await "$1" 5
-    [ "$CODE" != running ] || kill "$1" 2>/dev/null || true
+    wait_exit "$1" 5 >/dev/null
+    [ "$EXIT_CODE" != running ] || kill "$1" 2>/dev/null || true
   fi
-}
-
-# await PID SECONDS: sets CODE to the exit code of the background process, or
-# to "running" when it has not ended in time. Runs in the calling shell: a
-# $(...) subshell cannot collect a background process's exit code.
-await() {
-  local pid=$1 limit=$2 i
-  CODE=running
-  for i in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      if wait "$pid" 2>/dev/null; then CODE=0; else CODE=$?; fi
-      return 0
-    fi
-    sleep 0.1
-  done
 }
 
 # Windows and Unix forms of a path. Through a file, never a pipe or the

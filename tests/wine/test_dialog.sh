@@ -12,13 +12,14 @@ WORK=$KV_BUILD/dialog-test
 mkdir -p "$SHOTS" "$WORK"
 VK_ESCAPE=0x1B VK_END=0x23 VK_HOME=0x24 VK_RIGHT=0x27
 
-# Control ids (saver/config/win32/DialogIds.h).
-OK=1 CANCEL=2 TEST=1001 PAGES=1002
-CB_RHBSTN=1101 CB_RHBBB=1102 CB_RHBCHA=1103 CB_SHOWTRAIN=1104
-RB_LAY=1106 RB_FADE=1107 RB_ROUNDROBIN=1109 RB_RANDOM=1110
-LB_DARKNESS=1113 SB_DARKNESS=1115 LB_DARKMAX=1117 SB_TRAINSPEED=1119
-URL_FIRM=1209 URL_MAIL=1213 CB_BVZ=1501 TB_RHBSTN=1506 CB_LOESCHEN=1601
-
+# Control ids, read from the dialog's header under its names (IDC_...).
+eval "$(sed -n 's/^#define \(ID[CD]_[A-Z0-9_]*\) \([0-9][0-9]*\)$/\1=\2/p' "$KV_SOURCE/saver/config/win32/DialogIds.h")"
+OK=$IDC_BTN_OK CANCEL=$IDC_BTN_CANCEL TEST=$IDC_BTN_TEST PAGES=$IDC_CONFIG_CONTROL CB_RHBSTN=$IDC_CB_RHBSTN
+CB_RHBBB=$IDC_CB_RHBBB CB_RHBCHA=$IDC_CB_RHBCHA CB_SHOWTRAIN=$IDC_CB_SHOWTRAIN RB_LAY=$IDC_RB_TRACKSLAY
+RB_FADE=$IDC_RB_TRACKSFADE RB_ROUNDROBIN=$IDC_RB_ROUNDROBIN RB_RANDOM=$IDC_RB_RANDOM
+LB_DARKNESS=$IDC_LB_DARKNESS SB_DARKNESS=$IDC_SB_DARKNESS LB_DARKMAX=$IDC_LB_DARKMAX
+SB_TRAINSPEED=$IDC_SB_TRAINSPEED URL_FIRM=$IDC_URL_FIRM URL_MAIL=$IDC_URL_MAIL CB_BVZ=$IDC_CB_BVZ
+TB_RHBSTN=$IDC_TB_RHBSTN CB_LOESCHEN=$IDC_CB_LOESCHEN
 # The stored settings; nothing when the key is missing.
 registry() {
   local out
@@ -46,16 +47,8 @@ close_dialog() {
     esc) drv dlg-key $PAGES $VK_ESCAPE ;;
     closebox) drv dlg-close-box ;;
   esac
-  local rc=running
-  for _ in $(seq 1 150); do
-    if ! kill -0 "$DIALOG_PID" 2>/dev/null; then
-      rc=0
-      wait "$DIALOG_PID" || rc=$?
-      break
-    fi
-    sleep 0.1
-  done
-  check "program ends after $1" "$rc" 0
+  wait_exit "$DIALOG_PID" 15 >/dev/null
+  check "program ends after $1" "$EXIT_CODE" 0
 }
 
 # A failed step must not leave a dialog behind for the next test.
@@ -110,33 +103,33 @@ check "hidden category box" "$(drv dlg-state $CB_BVZ)" "checked=0 enabled=0 visi
 check "hidden screen-clearing box" "$(drv dlg-state $CB_LOESCHEN)" "checked=1 enabled=0 visible=0"
 check "hidden weight slider" "$(drv dlg-slider $TB_RHBSTN | cut -d' ' -f1-3)" "pos=11 min=1 max=11"
 check_captions de "0|Eigenschaften für Kestrano VEXA neu 2001
-1|OK
-2|Abbrechen
-1001|&Testen
-1100|Auswahl
-1101|Schmalspur Schweiz
-1102|Linara
-1103|Schmalspur Deutschland
-1104|Artikelbeschreibungen
-1105|Schienen
-1106|Legen
-1107|Einblenden
-1108|Zugfolge
-1109|Feste Reihenfolge
-1110|Zufällig
-1111|Zeitsteuerung
-1112|Dunkelheit
-1114|Sekunden
-1116|0
-1118|Züge bewegen
-1120|Min.
-1121|Max.
-1203|Kestrano VEXA neu 2001
-1204|Version 2.10.248 (R) für Windows® 95 und höher
-1211|Programmiert von Arne Velsmann
-1500|Bahnlinien
-1505|Prioritäten
-1601|Bildschirm löschen"
+$IDC_BTN_OK|OK
+$IDC_BTN_CANCEL|Abbrechen
+$IDC_BTN_TEST|&Testen
+$IDC_BOX_AUSWAHL|Auswahl
+$IDC_CB_RHBSTN|Schmalspur Schweiz
+$IDC_CB_RHBBB|Linara
+$IDC_CB_RHBCHA|Schmalspur Deutschland
+$IDC_CB_SHOWTRAIN|Artikelbeschreibungen
+$IDC_BOX_SCHIENEN|Schienen
+$IDC_RB_TRACKSLAY|Legen
+$IDC_RB_TRACKSFADE|Einblenden
+$IDC_BOX_REIHENFOLGE|Zugfolge
+$IDC_RB_ROUNDROBIN|Feste Reihenfolge
+$IDC_RB_RANDOM|Zufällig
+$IDC_BOX_SPEED|Zeitsteuerung
+$IDC_LB_DARK|Dunkelheit
+$IDC_LB_SEC2|Sekunden
+$IDC_LABEL6|0
+$IDC_LB_MOVETRAINS|Züge bewegen
+$IDC_LABEL16|Min.
+$IDC_LABEL27|Max.
+$IDC_LB_PROGRAMMNAME|Kestrano VEXA neu 2001
+$IDC_LB_VERSIONINFO|Version 2.10.248 (R) für Windows® 95 und höher
+$IDC_LB_WRITTEN|Programmiert von Arne Velsmann
+$IDC_BOX_GESELLSCHAFTEN|Bahnlinien
+$IDC_BOX_PRIORITY|Prioritäten
+$IDC_CB_LOESCHEN|Bildschirm löschen"
 shoot_dialog "$SHOTS/dialog-de-options.png"
 
 # The darkness label follows the slider at once.
@@ -228,35 +221,35 @@ clear_settings
 open_dialog en || finish
 check "English tabs, options open" "$(drv dlg-tabs)" "current=0 | Options | Info | License"
 check_captions en "0|Properties for Kestrano VEXA new 2001
-1|OK
-2|Cancel
-1001|Test
-1100|Visible elements
-1101|Narrow gauge Switzerland
-1102|Linara
-1103|Narrow gauge Germany
-1104|Descriptions
-1105|Tracks
-1106|Lay
-1107|Fade in
-1108|Train sequence
-1109|In special order
-1110|Randomly
-1111|Timing
-1112|Darkness
-1113|1
-1114|seconds
-1116|0
-1117|5
-1118|Moving trains
-1120|Min.
-1121|Max.
-1203|Kestrano VEXA new 2001
-1204|Version 2.10.248 (R) for Windows® 95 or higher
-1211|Written by Arne Velsmann
-1500|Lines of the Rhaetian Railway
-1505|Priorities
-1601|Bildschirm löschen"
+$IDC_BTN_OK|OK
+$IDC_BTN_CANCEL|Cancel
+$IDC_BTN_TEST|Test
+$IDC_BOX_AUSWAHL|Visible elements
+$IDC_CB_RHBSTN|Narrow gauge Switzerland
+$IDC_CB_RHBBB|Linara
+$IDC_CB_RHBCHA|Narrow gauge Germany
+$IDC_CB_SHOWTRAIN|Descriptions
+$IDC_BOX_SCHIENEN|Tracks
+$IDC_RB_TRACKSLAY|Lay
+$IDC_RB_TRACKSFADE|Fade in
+$IDC_BOX_REIHENFOLGE|Train sequence
+$IDC_RB_ROUNDROBIN|In special order
+$IDC_RB_RANDOM|Randomly
+$IDC_BOX_SPEED|Timing
+$IDC_LB_DARK|Darkness
+$IDC_LB_DARKNESS|1
+$IDC_LB_SEC2|seconds
+$IDC_LABEL6|0
+$IDC_LB_DARKMAX|5
+$IDC_LB_MOVETRAINS|Moving trains
+$IDC_LABEL16|Min.
+$IDC_LABEL27|Max.
+$IDC_LB_PROGRAMMNAME|Kestrano VEXA new 2001
+$IDC_LB_VERSIONINFO|Version 2.10.248 (R) for Windows® 95 or higher
+$IDC_LB_WRITTEN|Written by Arne Velsmann
+$IDC_BOX_GESELLSCHAFTEN|Lines of the Rhaetian Railway
+$IDC_BOX_PRIORITY|Priorities
+$IDC_CB_LOESCHEN|Bildschirm löschen"
 check "English default order" "$(drv dlg-state $RB_ROUNDROBIN)" "checked=1 enabled=1 visible=1"
 shoot_dialog "$SHOTS/dialog-en-options.png"
 drv dlg-click $CB_RHBSTN

@@ -32,8 +32,8 @@ drv reg-write "$DESKTOP" ScreenSaveUsePassword REG_DWORD 1 >/dev/null
 rm -f "$LOG"
 start_saver "${FAKE_ENV[@]}"
 drv key SPACE >/dev/null
-await "$PID" 5
-check "NT: a key ends the saver" "$CODE" "0"
+wait_exit "$PID" 5 >/dev/null
+check "NT: a key ends the saver" "$EXIT_CODE" "0"
 check "NT: the password library is not asked" "$(cat "$LOG" 2>/dev/null)" ""
 
 # --- Windows 98.
@@ -45,8 +45,8 @@ echo 0 >"$ANSWER"
 start_saver "${FAKE_ENV[@]}"
 drv key SPACE >/dev/null
 sleep 1
-await "$PID" 1
-check "98, wrong password: still running" "$CODE" "running"
+wait_exit "$PID" 1 >/dev/null
+check "98, wrong password: still running" "$EXIT_CODE" "running"
 check "98, wrong password: asked once, cursor shown meanwhile, for the saver window" \
   "$(tr -d '\r' <"$LOG" | grep Verify)" "VerifyScreenSavePwd $WIN cursor 1 answer 0"
 check "98, wrong password: cursor hidden again" "$(drv cursor | cut -d' ' -f3)" "0"
@@ -55,8 +55,8 @@ check "98, wrong password: window still up" "$(drv find-window --caption "$CAPTI
 # Right password: the window closes, flag and cursor restored.
 echo 1 >"$ANSWER"
 drv key SPACE >/dev/null
-await "$PID" 5
-check "98, right password: exit code" "$CODE" "0"
+wait_exit "$PID" 5 >/dev/null
+check "98, right password: exit code" "$EXIT_CODE" "0"
 check "98, right password: asked twice in all" "$(grep -c Verify "$LOG")" "2"
 check "98, right password: flag back to 0" "$(drv saver-running)" "0"
 check "98, right password: cursor shown" "$(drv cursor | cut -d' ' -f3)" "1"
@@ -73,8 +73,8 @@ for state in 0 missing; do
   rm -f "$LOG"
   start_saver "${FAKE_ENV[@]}"
   drv key SPACE >/dev/null
-  await "$PID" 5
-  check "98, password value $state: ends at once" "$CODE" "0"
+  wait_exit "$PID" 5 >/dev/null
+  check "98, password value $state: ends at once" "$EXIT_CODE" "0"
   check "98, password value $state: library not asked" "$(cat "$LOG" 2>/dev/null | grep -c Verify || true)" "0"
 done
 wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true

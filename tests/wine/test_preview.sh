@@ -42,19 +42,19 @@ check "preview still running" "$(kill -0 "$preview" 2>/dev/null && echo running)
 touch "$HIDE"
 drv wait-gone "$HOST" --visible --timeout 3000 >/dev/null || true
 hidden=$(ms)
-await "$preview" 2
-check "hidden window: preview ends ($(($(ms) - hidden)) ms after the window was hidden)" "$CODE" "0"
+wait_exit "$preview" 2 >/dev/null
+check "hidden window: preview ends ($(($(ms) - hidden)) ms after the window was hidden)" "$EXIT_CODE" "0"
 drv post "$HOST" WM_CLOSE >/dev/null || true
-await "$HOST_PID" 10
+wait_exit "$HOST_PID" 10 >/dev/null
 
 # A handle that names no window: the preview gives up after about ten
 # seconds.
 start=$(date +%s)
 wine "$SAVER" /p 987654 >/dev/null 2>&1 </dev/null &
 preview=$!
-await "$preview" 20
+wait_exit "$preview" 20 >/dev/null
 took=$(($(date +%s) - start))
-check "no such window: ends by itself" "$CODE" "0"
+check "no such window: ends by itself" "$EXIT_CODE" "0"
 check "no such window: after about ten seconds ($took s)" "$([ "$took" -ge 9 ] && [ "$took" -le 14 ] && echo yes)" "yes"
 
 # /p alone: nothing to draw into, the program ends at once.

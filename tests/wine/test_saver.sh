@@ -43,16 +43,16 @@ set_timing 30 4
 # --- A key press ends it; flag and cursor are restored.
 start_saver
 drv key SPACE >/dev/null
-await "$PID" 5
-check "key press: exit code" "$CODE" "0"
+wait_exit "$PID" 5 >/dev/null
+check "key press: exit code" "$EXIT_CODE" "0"
 check "key press: flag back to 0" "$(drv saver-running)" "0"
 check "key press: cursor shown" "$(drv cursor | cut -d' ' -f3)" "1"
 
 # --- One click ends it.
 start_saver
 drv click $((SW / 2)) $((SH / 2)) >/dev/null
-await "$PID" 5
-check "one click ends it" "$CODE" "0"
+wait_exit "$PID" 5 >/dev/null
+check "one click ends it" "$EXIT_CODE" "0"
 
 # --- Mouse movement: four moves within a second are tolerated, the fifth
 # ends it; four, a pause over a second, and four more are tolerated.
@@ -61,16 +61,16 @@ check "one click ends it" "$CODE" "0"
 start_saver
 sleep 1.5
 drv mouse-moves 100 100 100 100 >/dev/null
-await "$PID" 1
-check "four moves keep it running" "$CODE" "running"
+wait_exit "$PID" 1 >/dev/null
+check "four moves keep it running" "$EXIT_CODE" "running"
 sleep 0.6
 drv mouse-moves 100 100 100 100 1500 100 100 100 100 >/dev/null
-await "$PID" 1
-check "four, pause, four keep it running" "$CODE" "running"
+wait_exit "$PID" 1 >/dev/null
+check "four, pause, four keep it running" "$EXIT_CODE" "running"
 sleep 0.6
 drv mouse-moves 100 100 100 100 100 >/dev/null
-await "$PID" 5
-check "the fifth move within a second ends it" "$CODE" "0"
+wait_exit "$PID" 5 >/dev/null
+check "the fifth move within a second ends it" "$EXIT_CODE" "0"
 
 # --- A second saver ends by itself; the first goes on. SC_SCREENSAVE sent
 # to the running saver starts nothing.
@@ -79,8 +79,8 @@ first=$PID
 firstWin=$WIN
 wine "$SAVER" /s >/dev/null 2>&1 </dev/null &
 second=$!
-await "$second" 10
-check "second saver ends by itself" "$CODE" "0"
+wait_exit "$second" 10 >/dev/null
+check "second saver ends by itself" "$EXIT_CODE" "0"
 check "first saver goes on" "$(kill -0 "$first" 2>/dev/null && echo running)" "running"
 check "first window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$firstWin"
 check "the second one left the screen-saver flag set" "$(drv saver-running)" "1"
@@ -88,8 +88,8 @@ check "SC_SCREENSAVE is answered 1" "$(drv send "$firstWin" WM_SYSCOMMAND 0xF140
 sleep 1
 check "SC_SCREENSAVE starts nothing" "$(saver_windows)" "1"
 drv key ESC >/dev/null
-await "$first" 5
-check "first saver ends on a key" "$CODE" "0"
+wait_exit "$first" 5 >/dev/null
+check "first saver ends on a key" "$EXIT_CODE" "0"
 
 drv reg-delete-key "$SETTINGS" >/dev/null || true
 finish

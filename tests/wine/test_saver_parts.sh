@@ -48,10 +48,10 @@ a=$!
 sleep 2
 wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-b.txt" 2>/dev/null </dev/null &
 b=$!
-await "$b" 6
-check "newer copy ends by itself" "$CODE" "0"
+wait_exit "$b" 6 >/dev/null
+check "newer copy ends by itself" "$EXIT_CODE" "0"
 check "newer copy was ended by the guard" "$(tr -d '\r' <"$KV_BUILD/probe-b.txt" | grep ended)" "ended by-guard"
-await "$a" 15
+wait_exit "$a" 15 >/dev/null
 check "older copy ran its full time" "$(tr -d '\r' <"$KV_BUILD/probe-a.txt" | grep ended)" "ended by-time"
 
 # A message with the guard's own stamp is its own broadcast: ignored.
@@ -60,7 +60,7 @@ c=$!
 for _ in $(seq 1 50); do grep -q stamp "$KV_BUILD/probe-c.txt" 2>/dev/null && break; sleep 0.1; done
 stamp=$(tr -d '\r' <"$KV_BUILD/probe-c.txt" | sed -n 's/^stamp //p')
 drv post broadcast reg:SCREENSAVER-it_SingleInstMsg 1 "$stamp" >/dev/null
-await "$c" 10
+wait_exit "$c" 10 >/dev/null
 check "own stamp is ignored" "$(tr -d '\r' <"$KV_BUILD/probe-c.txt" | grep ended)" "ended by-time"
 
 # Any program that posts "a copy is already running" with a foreign stamp
@@ -68,13 +68,13 @@ check "own stamp is ignored" "$(tr -d '\r' <"$KV_BUILD/probe-c.txt" | grep ended
 set_timing 30 4
 start_saver
 drv post broadcast reg:SCREENSAVER-it_SingleInstMsg 1 12345 >/dev/null
-await "$PID" 5
-check "foreign 'already running' ends the saver" "$CODE" "0"
+wait_exit "$PID" 5 >/dev/null
+check "foreign 'already running' ends the saver" "$EXIT_CODE" "0"
 # The answer says another saver runs: the screen-saver flag is left to it.
 check "the flag is left set for the other saver" "$(drv saver-running)" "1"
 start_saver
 drv key SPACE >/dev/null
-await "$PID" 5
+wait_exit "$PID" 5 >/dev/null
 check "a saver that ends on a key clears it" "$(drv saver-running)" "0"
 drv reg-delete-key "$SETTINGS" >/dev/null || true
 finish

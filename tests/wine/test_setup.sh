@@ -38,17 +38,8 @@ start_setup() {  # start_setup LANG
 # Waits up to 15 s for setup to end and checks that it ended with code 0.
 # (Here, not in a command substitution: only this shell can wait for it.)
 check_setup_ended() {
-  local i rc
-  for i in $(seq 1 150); do
-    kill -0 "$SETUP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SETUP_PID" 2>/dev/null; then
-    rc=running
-  else
-    wait "$SETUP_PID" && rc=0 || rc=$?
-  fi
-  check "$1" "$rc" 0
+  wait_exit "$SETUP_PID" 15 >/dev/null
+  check "$1" "$EXIT_CODE" 0
 }
 
 end_setup() {  # end_setup: presses the end button, the program must end

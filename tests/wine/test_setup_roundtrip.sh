@@ -11,14 +11,11 @@ key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 settings='HKCU\Software\Nordquell\Kestrano\Vexa2001'
 en() { LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$@"; }
 
-# Waits up to $2 seconds for process $1 (started by this shell) to end.
+# "ended" when process $1 has ended within $2 seconds, whatever its exit
+# code; "running" otherwise.
 ended() {
-  local i
-  for i in $(seq 1 $(($2 * 10))); do
-    kill -0 "$1" 2>/dev/null || { wait "$1" || true; echo ended; return; }
-    sleep 0.1
-  done
-  echo running
+  wait_exit "$1" "$2" >/dev/null
+  [ "$EXIT_CODE" = running ] && echo running || echo ended
 }
 
 rm -f "$target"

@@ -22,8 +22,8 @@ for _ in $(seq 1 600); do
   sleep 0.5
 done
 drv key ESC >/dev/null
-await "$PID" 10
-check "the saver ran and ended on a key" "$CODE" "0"
+wait_exit "$PID" 10 >/dev/null
+check "the saver ran and ended on a key" "$EXIT_CODE" "0"
 tr -d '\r' <"$LOG" >"$LOG.txt"
 cat "$LOG.txt"
 

@@ -36,8 +36,8 @@ answer() {
   box=$(drv find-window --caption "$2" --visible --timeout 15000) || box=""
   check "$1: the question comes with the title '$2'" "$([ -n "$box" ] && echo yes)" "yes"
   [ -n "$box" ] && drv press-button "$box" "$3" >/dev/null
-  await "$PID" 10
-  check "$1: the program ends with exit code 0" "$CODE" "0"
+  wait_exit "$PID" 10 >/dev/null
+  check "$1: the program ends with exit code 0" "$EXIT_CODE" "0"
 }
 
 rm -f "$TEMP_DIR"/KS*.bat "$TEMP_DIR"/ks*.bat
@@ -87,8 +87,8 @@ box=$(drv find-window --caption Confirmation --visible --timeout 15000) || box="
 note=$(drv find-window --caption 'Kestrano VEXA new 2001' --visible --timeout 10000) || note=""
 check "unwritable path: a message says the file stays" "$([ -n "$note" ] && echo yes)" "yes"
 [ -n "$note" ] && drv press-button "$note" 1 >/dev/null
-await "$PID" 10
-check "unwritable path: exit code 0" "$CODE" "0"
+wait_exit "$PID" 10 >/dev/null
+check "unwritable path: exit code 0" "$EXIT_CODE" "0"
 check "unwritable path: keys removed" "$(state)" "settings no new no neu yes parent yes"
 sleep 2
 check "unwritable path: program file stays" "$([ -e "$dir/Kestrano Vexa.scr" ] && echo there)" "there"

@@ -104,6 +104,36 @@ Options ParseOptions(const Args& args, std::initializer_list<const wchar_t*> val
   return o;
 }
 
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return pid;
+}
+
+std::vector<HWND> Windows(HWND parent) {
+  std::vector<HWND> all;
+  auto collect = [](HWND w, LPARAM p) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+    return TRUE;
+  };
+  if (parent)
+    EnumChildWindows(parent, collect, reinterpret_cast<LPARAM>(&all));
+  else
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+std::wstring RectText(const RECT& r) {
+  return std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " + std::to_wstring(r.right) + L" " +
+         std::to_wstring(r.bottom);
+}
+
 bool GrabScreen(const RECT& r, std::vector<uint32_t>& pixels) {
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;

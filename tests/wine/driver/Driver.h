@@ -1,8 +1,11 @@
 // The Wine test driver: a small console program that the Wine tests run to
 // look at and poke the programs under test (find windows, send input, read
-// pixels and the registry). Each command lives in a file of its own and
-// registers itself with KV_DRIVER_COMMAND; the answer goes to stdout and the
-// exit code says whether the command worked (0) or not (1; 2 for bad usage).
+// pixels and the registry). Each family of commands (windows, messages,
+// input, screen, registry, host window, processes, dialog, saver, setup,
+// version) lives in a file cmd_<family>.cpp of its own; each command
+// registers itself with KV_DRIVER_COMMAND. The answer goes to stdout and
+// the exit code says whether the command worked (0) or not (1; 2 for bad
+// usage).
 #pragma once
 
 #include <windows.h>
@@ -51,6 +54,20 @@ struct Options {
 };
 Options ParseOptions(const Args& args, std::initializer_list<const wchar_t*> valued,
                      std::initializer_list<const wchar_t*> flags = {});
+
+// What the command files share about windows.
+std::wstring ClassOf(HWND window);
+DWORD ProcessOf(HWND window);
+// Top-level windows, or the children (all levels) of parent.
+std::vector<HWND> Windows(HWND parent);
+// "left top right bottom".
+std::wstring RectText(const RECT& r);
+
+// A name for a number in a command's arguments (messages, keys, value types).
+struct NamedNumber {
+  const wchar_t* name;
+  UINT value;
+};
 
 }  // namespace kvdriver
 

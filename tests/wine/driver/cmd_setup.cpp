@@ -13,6 +13,7 @@
 
 namespace {
 
+using kvdriver::ClassOf;
 using kvdriver::Args;
 using kvdriver::Number;
 using kvdriver::PrintLine;
@@ -39,12 +40,6 @@ std::wstring TextOf(HWND hwnd) {
                       &copied);
   text.resize(copied);
   return text;
-}
-
-std::wstring ClassOf(HWND hwnd) {
-  wchar_t name[256] = {};
-  GetClassNameW(hwnd, name, 256);
-  return name;
 }
 
 HWND SetupWindow() {
