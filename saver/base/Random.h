@@ -17,8 +17,8 @@ void Randomize(uint32_t seed);
 // Seeds from the system clock (milliseconds since the epoch, low 32 bits).
 void RandomizeFromClock();
 
-// Seeds from the time of day in milliseconds since midnight (the logo fade
-// reseeds this way).
+// Seeds from the time of day in milliseconds since midnight (the saver
+// window has the show do this before each logo).
 void RandomizeFromTimeOfDay();
 
 // A uniform whole number from 0 to n - 1; 0 when n is 0.
