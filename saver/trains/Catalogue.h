@@ -113,6 +113,15 @@ struct GangwayRange {
   uint8_t right = 0;
 };
 
+// An animation strip: the picture holds `frames` frames one above the
+// other, and each shows for `period` ticks.
+struct AnimationStrip {
+  int32_t strip;
+  uint8_t frames, period;
+};
+// Every strip of the picture set; a strip not listed shows its first frame.
+std::span<const AnimationStrip> AnimationStrips();
+
 struct AnimationPart {
   int32_t strip = 0;
   uint16_t x = 0;

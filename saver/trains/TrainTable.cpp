@@ -8,6 +8,15 @@
 
 namespace kv {
 
+std::span<const AnimationStrip> AnimationStrips() {
+  static constexpr AnimationStrip kStrips[] = {
+      {10169, 16, 5}, {10188, 16, 5}, {10189, 16, 5}, {10479, 16, 5}, {10499, 16, 5},
+      {10478, 2, 5},  {10477, 2, 4},  {10475, 4, 20}, {10476, 4, 20}, {20278, 7, 2},
+      {20279, 7, 2},
+  };
+  return kStrips;
+}
+
 namespace {
 
 constexpr YearSpan kFrom2000{2000, 2099};
@@ -20,18 +29,9 @@ constexpr int32_t kCrocodileDiamond = 10180;// 72 x 35
 constexpr int32_t kSingleArm = 10940;       // 90 x 33
 constexpr int32_t kSingleArmRed = 30020;    // 64 x 35
 
-// Animation strips with their frame counts and periods.
+// A part showing `strip` at x, top of its vehicle.
 AnimationPart Strip(int32_t strip, uint16_t x, uint16_t top) {
-  struct Layout {
-    int32_t strip;
-    uint8_t frames, period;
-  };
-  static constexpr Layout kStrips[] = {
-      {10169, 16, 5}, {10188, 16, 5}, {10189, 16, 5}, {10479, 16, 5}, {10499, 16, 5},
-      {10478, 2, 5},  {10477, 2, 4},  {10475, 4, 20}, {10476, 4, 20}, {20278, 7, 2},
-      {20279, 7, 2},
-  };
-  for (const Layout& l : kStrips)
+  for (const AnimationStrip& l : AnimationStrips())
     if (l.strip == strip) return {strip, x, top, l.frames, l.period};
   return {strip, x, top, 1, 1};  // an unknown strip shows its first frame only
 }

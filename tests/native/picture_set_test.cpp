@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "saver/graphics/Pictures.h"
+#include "saver/trains/Catalogue.h"
 
 namespace kv {
 namespace {
@@ -143,10 +144,13 @@ bool ReadPicture(const uint8_t* data, size_t size, Picture& pic, std::vector<std
   return true;
 }
 
-// Frame counts of the animation strips; each frame's last row is black.
-const std::map<int, int> kStripFrames = {{10169, 16}, {10188, 16}, {10189, 16}, {10475, 4}, {10476, 4},
-                                         {10477, 2},  {10478, 2},  {10479, 16}, {10499, 16}, {20278, 7},
-                                         {20279, 7}};
+// Frame counts of the animation strips, as the trains use them; each
+// frame's last row is black.
+const std::map<int, int> kStripFrames = [] {
+  std::map<int, int> frames;
+  for (const AnimationStrip& s : AnimationStrips()) frames[s.strip] = s.frames;
+  return frames;
+}();
 const std::map<int, int> kStripFrameRows = {{10169, 28}, {10188, 21}, {10189, 21}, {10475, 24}, {10476, 24},
                                             {10477, 7},  {10478, 14}, {10479, 31}, {10499, 31}, {20278, 11},
                                             {20279, 11}};
