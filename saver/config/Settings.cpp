@@ -1,5 +1,7 @@
 #include "saver/config/Settings.h"
 
+#include <algorithm>
+
 #include "saver/config/SettingsTable.h"
 
 namespace kv {
@@ -58,5 +60,9 @@ void SaveSettings(const SaverSettings& s, SettingsRegistry& r, const std::string
   for (const SettingRow& row : SettingsTable())
     if (row.subkey) r.WriteNumber(Sub(row.subkey), row.valueName, static_cast<uint32_t>(SettingValue(row, s)));
 }
+
+int32_t SensibleMonitorMode(int32_t stored) { return stored < 0 || stored > 2 ? 0 : stored; }
+
+int32_t SensiblePixelSize(int32_t stored) { return std::clamp(stored, 0, 4); }
 
 }  // namespace kv

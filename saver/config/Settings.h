@@ -45,7 +45,15 @@ struct SaverSettings {
   uint8_t PriorityFO = 5;
   uint8_t PriorityBVZ = 2;
   uint8_t PriorityDFB = 2;
+  int32_t Monitors = 0;         // 0 a show per monitor, 1 one show across them, 2 main monitor only
+  int32_t PixelSize = 0;        // 0 automatic, 1..4 screen pixels per show pixel
 };
+
+// The stored settings as the layout follows them: a "Monitors" value other
+// than 0, 1 or 2 counts as 0; a "Pixel Size" below 0 as automatic (0), one
+// above 4 as 4. The configuration dialog shows them the same way.
+int32_t SensibleMonitorMode(int32_t stored);
+int32_t SensiblePixelSize(int32_t stored);
 
 // The shared instance that every part of the program reads.
 SaverSettings& Settings();

@@ -16,6 +16,8 @@ using S = SaverSettings;
 constexpr int32_t kNoCeiling = std::numeric_limits<int32_t>::max();
 constexpr int32_t kAnyTiming = 1000000;  // the player takes any sensible number
 constexpr DialogSlider kPrioritySlider = {1, 11, 1, 2};
+constexpr int kMonitorModeRadios[] = {IDC_RB_MON_EACH, IDC_RB_MON_SPAN, IDC_RB_MON_MAIN};
+constexpr int kPixelSizeRadios[] = {IDC_RB_PIX_AUTO, IDC_RB_PIX_1, IDC_RB_PIX_2, IDC_RB_PIX_3, IDC_RB_PIX_4};
 
 const SettingRow kSettings[] = {
     // Companies.
@@ -52,6 +54,19 @@ const SettingRow kSettings[] = {
      .playerOption = "--train-type", .playerValue = "N",
      .playerLow = std::numeric_limits<int32_t>::min() + 1, .playerHigh = std::numeric_limits<int32_t>::max(),
      .playerHelp = "0 random order, anything else the fixed order"},
+    {.member = &S::Monitors, .subkey = "View", .valueName = "Monitors", .readCeiling = kNoCeiling,
+     .dialog = DialogRole::RadioGroup, .radios = kMonitorModeRadios, .shownAs = SensibleMonitorMode,
+     .playerOption = "--monitor-mode", .playerValue = "N",
+     .playerLow = std::numeric_limits<int32_t>::min() + 1, .playerHigh = std::numeric_limits<int32_t>::max(),
+     .playerHelp = "\"Monitors\": 0 each monitor its own show, 1 one show\n"
+                   "across side-by-side monitors, 2 the main monitor\n"
+                   "only, the others black"},
+    {.member = &S::PixelSize, .subkey = "View", .valueName = "Pixel Size", .readCeiling = kNoCeiling,
+     .dialog = DialogRole::RadioGroup, .radios = kPixelSizeRadios, .shownAs = SensiblePixelSize,
+     .playerOption = "--pixel-size", .playerValue = "N",
+     .playerLow = std::numeric_limits<int32_t>::min() + 1, .playerHigh = std::numeric_limits<int32_t>::max(),
+     .playerHelp = "\"Pixel Size\": 0 automatic (at least 720 rows per\n"
+                   "monitor), 1 to 4 screen pixels per show pixel"},
 
     // Timing.
     {.member = &S::SpeedFadeLogo, .subkey = "Timing", .valueName = "Speed FadeLogo", .readCeiling = kNoCeiling,

@@ -26,6 +26,7 @@ enum class DialogRole : uint8_t {
   RadioPair,    // `control` checked when on, `otherControl` when off
   ZeroRadios,   // `control` checked when the number is 0, `otherControl`
                 // otherwise; read back as 0 or 1
+  RadioGroup,   // `radios[n]` checked for the number n, both ways
 };
 
 struct DialogSlider {
@@ -45,6 +46,9 @@ struct SettingRow {
   int control;
   int otherControl;
   DialogSlider slider;
+  std::span<const int> radios;
+  // How a stored number shows in the dialog, when not as it is.
+  int32_t (*shownAs)(int32_t stored);
   // The player's option ("--pause-darkness"; nullptr: none), what it takes
   // ("S", "0|1", or two words for off|on, such as "fade|lay" read as
   // off and on), the whole-number range it accepts, and its help text.

@@ -20,6 +20,8 @@ RB_FADE=$IDC_RB_TRACKSFADE RB_ROUNDROBIN=$IDC_RB_ROUNDROBIN RB_RANDOM=$IDC_RB_RA
 LB_DARKNESS=$IDC_LB_DARKNESS SB_DARKNESS=$IDC_SB_DARKNESS LB_DARKMAX=$IDC_LB_DARKMAX
 SB_TRAINSPEED=$IDC_SB_TRAINSPEED URL_FIRM=$IDC_URL_FIRM URL_MAIL=$IDC_URL_MAIL CB_BVZ=$IDC_CB_BVZ
 TB_RHBSTN=$IDC_TB_RHBSTN CB_LOESCHEN=$IDC_CB_LOESCHEN
+RB_MON_EACH=$IDC_RB_MON_EACH RB_MON_SPAN=$IDC_RB_MON_SPAN RB_MON_MAIN=$IDC_RB_MON_MAIN
+RB_PIX_AUTO=$IDC_RB_PIX_AUTO RB_PIX_3=$IDC_RB_PIX_3 RB_PIX_4=$IDC_RB_PIX_4
 # The stored settings; nothing when the key is missing.
 registry() {
   local out
@@ -87,12 +89,15 @@ check_captions() {
 # --- German, no stored settings: defaults, captions, rule, label, links ---
 clear_settings
 open_dialog de || finish
-check "German tabs, options open" "$(drv dlg-tabs)" "current=0 | Optionen | Info | Lizenz"
+check "German tabs, options open" "$(drv dlg-tabs)" "current=0 | Optionen | Bildschirme | Info | Lizenz"
 for id in $CB_RHBSTN $CB_RHBBB $CB_RHBCHA $CB_SHOWTRAIN $RB_LAY $RB_ROUNDROBIN; do
   check "default: $id checked" "$(drv dlg-state $id)" "checked=1 enabled=1 visible=1"
 done
 for id in $RB_FADE $RB_RANDOM; do
   check "default: $id clear" "$(drv dlg-state $id)" "checked=0 enabled=1 visible=1"
+done
+for id in $RB_MON_EACH $RB_PIX_AUTO; do
+  check "default: $id checked" "$(drv dlg-state $id)" "checked=1 enabled=1 visible=0"
 done
 check "speed slider" "$(drv dlg-slider $SB_TRAINSPEED)" "pos=4 min=1 max=6 line=2 page=1 tics=6"
 check "darkness slider" "$(drv dlg-slider $SB_DARKNESS)" "pos=1 min=0 max=5 line=1 page=2 tics=6"
@@ -129,7 +134,15 @@ $IDC_LB_VERSIONINFO|Version 2.10.248 (R) für Windows® 95 und höher
 $IDC_LB_WRITTEN|Programmiert von Arne Velsmann
 $IDC_BOX_GESELLSCHAFTEN|Bahnlinien
 $IDC_BOX_PRIORITY|Prioritäten
-$IDC_CB_LOESCHEN|Bildschirm löschen"
+$IDC_CB_LOESCHEN|Bildschirm löschen
+$IDC_BOX_MONITORS|Mehrere Bildschirme
+$IDC_RB_MON_EACH|Auf jedem Bildschirm eine eigene Vorführung
+$IDC_RB_MON_SPAN|Eine Vorführung über nebeneinanderliegende Bildschirme
+$IDC_RB_MON_MAIN|Nur auf dem Hauptbildschirm, die anderen schwarz
+$IDC_BOX_PIXELSIZE|Pixelgröße
+$IDC_RB_PIX_AUTO|Automatisch
+$IDC_RB_PIX_1|1 ×
+$IDC_RB_PIX_4|4 ×"
 shoot_dialog "$SHOTS/dialog-de-options.png"
 
 # The darkness label follows the slider at once.
@@ -153,6 +166,14 @@ check "last category checked again" "$(drv dlg-state $CB_RHBBB)" "checked=1 enab
 drv dlg-msgbox-ok
 sleep 0.5
 check "message closed" "$(drv dlg-msgbox 1 || echo none)" "none"
+
+# Monitors page: one show across the monitors, pixel size 3.
+next_page
+shoot_dialog "$SHOTS/dialog-de-monitors.png"
+drv dlg-click $RB_MON_SPAN
+drv dlg-click $RB_PIX_3
+check "span chosen" "$(drv dlg-state $RB_MON_SPAN) $(drv dlg-state $RB_MON_EACH)" \
+  "checked=1 enabled=1 visible=1 checked=0 enabled=1 visible=1"
 
 # Info page: the links are blue, red under the mouse, blue again after, and
 # a click hands the address to the shell (recorded instead of a browser).
@@ -203,14 +224,21 @@ HKEY_CURRENT_USER\Software\Nordquell\Kestrano\Vexa2001\Timing
 HKEY_CURRENT_USER\Software\Nordquell\Kestrano\Vexa2001\View
     Clear Screen    REG_DWORD    0x1
     Fade In    REG_DWORD    0x0
+    Monitors    REG_DWORD    0x1
+    Pixel Size    REG_DWORD    0x3
     Show Company    REG_DWORD    0x0
     Show Logo    REG_DWORD    0x0
     Show Train    REG_DWORD    0x0
     Track Method    REG_DWORD    0x0
     Traintype    REG_DWORD    0x0"
 
-# The stored choices come back in the next run.
+# The stored choices come back in the next run; a pixel size above 4 shows
+# as 4, as the show uses it.
+wine reg add "$ROOT\\View" /v 'Pixel Size' /t REG_DWORD /d 9 /f >/dev/null 2>&1 </dev/null
 open_dialog de || finish
+check "stored monitor mode shown" "$(drv dlg-state $RB_MON_SPAN)" "checked=1 enabled=1 visible=0"
+check "pixel size 9 shown as 4" "$(drv dlg-state $RB_PIX_4) $(drv dlg-state $RB_PIX_3)" \
+  "checked=1 enabled=1 visible=0 checked=0 enabled=1 visible=0"
 check "stored order shown" "$(drv dlg-state $RB_RANDOM)" "checked=1 enabled=1 visible=1"
 check "stored darkness shown" "$(drv dlg-text $LB_DARKNESS)" "3"
 check "stored category shown" "$(drv dlg-state $CB_RHBSTN)" "checked=0 enabled=1 visible=1"
@@ -219,7 +247,7 @@ close_dialog cancel
 # --- English: captions, rule message; Cancel, Esc, close box store nothing ---
 clear_settings
 open_dialog en || finish
-check "English tabs, options open" "$(drv dlg-tabs)" "current=0 | Options | Info | License"
+check "English tabs, options open" "$(drv dlg-tabs)" "current=0 | Options | Monitors | Info | License"
 check_captions en "0|Properties for Kestrano VEXA new 2001
 $IDC_BTN_OK|OK
 $IDC_BTN_CANCEL|Cancel
@@ -249,7 +277,14 @@ $IDC_LB_VERSIONINFO|Version 2.10.248 (R) for Windows® 95 or higher
 $IDC_LB_WRITTEN|Written by Arne Velsmann
 $IDC_BOX_GESELLSCHAFTEN|Lines of the Rhaetian Railway
 $IDC_BOX_PRIORITY|Priorities
-$IDC_CB_LOESCHEN|Bildschirm löschen"
+$IDC_CB_LOESCHEN|Bildschirm löschen
+$IDC_BOX_MONITORS|Several monitors
+$IDC_RB_MON_EACH|Each monitor its own show
+$IDC_RB_MON_SPAN|One show across side-by-side monitors
+$IDC_RB_MON_MAIN|Main monitor only, the others black
+$IDC_BOX_PIXELSIZE|Pixel size
+$IDC_RB_PIX_AUTO|Automatic
+$IDC_RB_PIX_4|4 ×"
 check "English default order" "$(drv dlg-state $RB_ROUNDROBIN)" "checked=1 enabled=1 visible=1"
 shoot_dialog "$SHOTS/dialog-en-options.png"
 drv dlg-click $CB_RHBSTN
@@ -258,6 +293,8 @@ drv dlg-click $CB_RHBBB
 check "English message for the last category" "$(drv dlg-msgbox 5)" \
   "Kestrano Vexa|You have to choose one company at least"
 drv dlg-msgbox-ok
+next_page
+shoot_dialog "$SHOTS/dialog-en-monitors.png"
 next_page
 shoot_dialog "$SHOTS/dialog-en-info.png"
 next_page

@@ -33,7 +33,7 @@ const wchar_t kProductNameEnglish[] = L"Kestrano VEXA new 2001";
 // pixel sizes from the design scale by the real line height over this.
 const int kDesignBaseUnitY = 13;
 
-enum PageIndex { BahnenTab, AllgemeinTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
+enum PageIndex { BahnenTab, AllgemeinTab, BildschirmeTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
 
 struct PageInfo {
   int dialogId;
@@ -46,6 +46,7 @@ struct PageInfo {
 const PageInfo kPages[PageCount] = {
     {IDD_PAGE_BAHNEN, L"Bahnen", L"Railways", false, false},
     {IDD_PAGE_ALLGEMEIN, L"Optionen", L"Options", true, true},
+    {IDD_PAGE_BILDSCHIRME, L"Bildschirme", L"Monitors", true, true},
     {IDD_PAGE_INFO, L"Info", L"Info", true, true},
     {IDD_PAGE_LIZENZ, L"Lizenz", L"License", true, false},
     {IDD_PAGE_LICENSE, L"License", L"License", false, true},
@@ -78,6 +79,13 @@ const Caption kEnglishCaptions[] = {
     {IDC_BOX_GESELLSCHAFTEN, L"Lines of the Rhaetian Railway"},
     {IDC_BOX_PRIORITY, L"Priorities"},
     {IDC_LB_PROGRAMMNAME, kProductNameEnglish},
+    {IDC_BOX_MONITORS, L"Several monitors"},
+    {IDC_RB_MON_EACH, L"Each monitor its own show"},
+    {IDC_RB_MON_SPAN, L"One show across side-by-side monitors"},
+    {IDC_RB_MON_MAIN, L"Main monitor only, the others black"},
+    {IDC_BOX_PIXELSIZE, L"Pixel size"},
+    {IDC_RB_PIX_AUTO, L"Automatic"},
+    {IDC_LB_PIX_AUTO, L"Automatic: at least 720 rows on every monitor"},
 };
 
 // The seven category boxes of the at-least-one rule.
@@ -402,6 +410,12 @@ void TConfigDlg::SettingsToControls() {
         SetChecked(row.control, value == 0);
         SetChecked(row.otherControl, value != 0);
         break;
+      case DialogRole::RadioGroup: {
+        // A stored value out of range shows as the one the show uses instead.
+        const int32_t shown = row.shownAs ? row.shownAs(value) : value;
+        for (size_t i = 0; i < row.radios.size(); ++i) SetChecked(row.radios[i], static_cast<int32_t>(i) == shown);
+        break;
+      }
     }
   }
 }
@@ -422,6 +436,10 @@ void TConfigDlg::ControlsToSettings() {
         break;
       case DialogRole::ZeroRadios:
         SetSettingValue(row, s, Checked(row.control) ? 0 : 1);
+        break;
+      case DialogRole::RadioGroup:
+        for (size_t i = 0; i < row.radios.size(); ++i)
+          if (Checked(row.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
         break;
     }
   }
