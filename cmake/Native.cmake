@@ -20,3 +20,18 @@ if(KV_BENCH_SOURCES)
   add_executable(kestrano-bench ${KV_BENCH_SOURCES})
   target_link_libraries(kestrano-bench PRIVATE kv_core kv_pictures benchmark::benchmark benchmark::benchmark_main PNG::PNG)
 endif()
+
+# The X11 program, also an XScreenSaver hack. Installed where Debian's
+# XScreenSaver looks for hacks and for their settings descriptions.
+find_package(X11 REQUIRED)
+if(NOT X11_Xext_FOUND OR NOT X11_Xinerama_FOUND)
+  message(FATAL_ERROR "kestrano-vexa needs libxext-dev and libxinerama-dev (scripts/install-deps.sh)")
+endif()
+file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp)
+add_executable(kestrano-vexa ${KV_LINUX_SOURCES})
+target_link_libraries(kestrano-vexa PRIVATE kv_core kv_pictures X11::X11 X11::Xext X11::Xinerama)
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
+endif()
+install(TARGETS kestrano-vexa DESTINATION libexec/xscreensaver)
+install(FILES ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml DESTINATION share/xscreensaver/config)
