@@ -1,0 +1,229 @@
+// kestrano-vexa on a private Xvfb: where it draws, how it follows its
+// window, and how it ends.
+// GoogleTest first: Xlib's macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+// clang-format on
+#include <signal.h>
+
+#include "tests/x11/XTestRig.h"
+
+namespace kvtest {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Short pauses and the fastest steps: tracks within a second, a train soon after.
+const std::vector<std::string> kFastShow = {"--pause-darkness", "0", "--speed-train-move", "6"};
+
+std::vector<std::string> HackArgs(std::vector<std::string> extra) {
+  std::vector<std::string> argv = {HackPath()};
+  argv.insert(argv.end(), kFastShow.begin(), kFastShow.end());
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return argv;
+}
+
+std::string Hex(Window w) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "0x%lx", w);
+  return text;
+}
+
+class HackTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 640, kHeight = 400;
+
+  HackTest() : server_(kWidth + 160, kHeight + 100) {}
+
+  Display* X() { return server_.Connection(); }
+
+  // A mapped black window of the given size at the top left.
+  Window MakeWindow(int width = kWidth, int height = kHeight) {
+    const int screen = DefaultScreen(X());
+    Window w = XCreateSimpleWindow(X(), RootWindow(X(), screen), 0, 0, width, height, 0, BlackPixel(X(), screen),
+                                   BlackPixel(X(), screen));
+    XMapWindow(X(), w);
+    XSync(X(), False);
+    return w;
+  }
+
+  std::map<std::string, std::string> Env(std::map<std::string, std::string> more = {}) {
+    more["DISPLAY"] = server_.Name();
+    if (!more.count("XSCREENSAVER_WINDOW")) more["XSCREENSAVER_WINDOW"] = "";  // not inherited
+    return more;
+  }
+
+  // The row of the track line once one shows in `w`, -1 after `timeout`.
+  int AwaitTrack(Window w, milliseconds timeout = milliseconds(10000)) {
+    int row = -1;
+    WaitUntil(timeout, [&] { return (row = TrackRow(ReadWindow(X(), w))) >= 0; });
+    return row;
+  }
+
+  bool AwaitTrain(Window w, int row, milliseconds timeout = milliseconds(10000)) {
+    return WaitUntil(timeout, [&] { return TrainAbove(ReadWindow(X(), w), row); });
+  }
+
+  XServer server_;
+};
+
+struct WindowCase {
+  const char* what;
+  std::vector<std::string> args;  // "%W" becomes the window id
+  std::map<std::string, std::string> env;
+};
+
+TEST_F(HackTest, DrawsTracksAndThenATrainWhereItIsTold) {
+  const WindowCase cases[] = {
+      {"--window-id decimal", {"--window-id", "%D"}, {}},
+      {"-window-id hex", {"-window-id", "%W"}, {}},
+      {"XSCREENSAVER_WINDOW", {}, {{"XSCREENSAVER_WINDOW", "%W"}}},
+      {"XSCREENSAVER_WINDOW with -root", {"-root"}, {{"XSCREENSAVER_WINDOW", "%W"}}},
+      {"without shared memory", {"--window-id", "%W"}, {{"KV_NO_SHM", "1"}}},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Window w = MakeWindow();
+    const auto fill = [&](std::string s) {
+      if (s == "%W") return Hex(w);
+      if (s == "%D") return std::to_string(w);
+      return s;
+    };
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(fill(a));
+    std::map<std::string, std::string> env;
+    for (const auto& [k, v] : c.env) env[k] = fill(v);
+    Child hack(HackArgs(args), Env(env));
+    const int row = AwaitTrack(w);
+    ASSERT_GE(row, 0) << "no track line; output: " << hack.Output();
+    EXPECT_TRUE(AwaitTrain(w, row)) << "no train above row " << row << "; output: " << hack.Output();
+    EXPECT_TRUE(hack.Running()) << hack.Output();
+    XDestroyWindow(X(), w);
+    XSync(X(), False);
+  }
+}
+
+TEST_F(HackTest, DrawsOnTheRootWindow) {
+  const Window root = DefaultRootWindow(X());
+  Child hack(HackArgs({"--root"}), Env());
+  const int row = AwaitTrack(root);
+  ASSERT_GE(row, 0) << hack.Output();
+  EXPECT_TRUE(AwaitTrain(root, row)) << hack.Output();
+}
+
+// A stop signal, or the end of its window, ends it at once with 0 and without
+// an X error (it would print one).
+TEST_F(HackTest, EndsCleanlyOnSignalsAndWhenItsWindowGoes) {
+  struct Case {
+    const char* what;
+    int signal;  // 0: destroy the window instead
+  } const cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"window destroyed", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Window w = MakeWindow();
+    Child hack(HackArgs({"--window-id", Hex(w)}), Env());
+    ASSERT_GE(AwaitTrack(w), 0) << hack.Output();
+    if (c.signal) {
+      kill(hack.Pid(), c.signal);
+    } else {
+      XDestroyWindow(X(), w);
+      XSync(X(), False);
+    }
+    ASSERT_TRUE(hack.Wait(milliseconds(1000))) << "still running a second later";
+    EXPECT_TRUE(hack.ExitedNormally());
+    EXPECT_EQ(hack.ExitCode(), 0);
+    EXPECT_EQ(hack.Output(), "");
+    if (c.signal) XDestroyWindow(X(), w);
+  }
+}
+
+TEST_F(HackTest, RefusesAWindowThatIsNotThere) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    const char* message;
+  } const cases[] = {
+      {{"--window-id", "0x7ffff0"}, {}, "no window 0x7ffff0"},
+      {{"--window-id", "12345"}, {}, "no window 0x3039"},
+      {{"--window-id", "train"}, {}, "'train' is no window id"},
+      {{"--window-id", "-5"}, {}, "'-5' is no window id"},
+      {{}, {{"XSCREENSAVER_WINDOW", "0x7ffff0"}}, "no window 0x7ffff0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Child hack(HackArgs(c.args), Env(c.env));
+    ASSERT_TRUE(hack.Wait(milliseconds(5000)));
+    EXPECT_TRUE(hack.ExitedNormally()) << "crashed: " << hack.ExitCode();
+    EXPECT_EQ(hack.ExitCode(), 1);
+    EXPECT_NE(hack.Output().find(c.message), std::string::npos) << hack.Output();
+  }
+}
+
+// A resized window gets a show of its new size: the next track line runs
+// across all of it.
+TEST_F(HackTest, FollowsAResizedWindow) {
+  const Window w = MakeWindow(400, 300);
+  Child hack(HackArgs({"--window-id", Hex(w)}), Env());
+  ASSERT_GE(AwaitTrack(w), 0) << hack.Output();
+  XResizeWindow(X(), w, kWidth + 100, kHeight + 50);
+  XSync(X(), False);
+  EXPECT_GE(AwaitTrack(w), 0) << "no track across the larger window; " << hack.Output();
+  EXPECT_TRUE(hack.Running()) << hack.Output();
+}
+
+// Started without a window it opens its own; a key or the close button ends it.
+TEST_F(HackTest, OwnWindowEndsByKeyOrClose) {
+  struct Case {
+    const char* what;
+    KeySym key;  // NoSymbol: ask the window to close as a window manager does
+  } const cases[] = {{"Escape", XK_Escape}, {"q", XK_q}, {"close", NoSymbol}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child hack(HackArgs({}), Env());
+    Window own = None;
+    ASSERT_TRUE(WaitUntil(milliseconds(5000), [&] {
+      Window rootReturn, parent, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(X(), DefaultRootWindow(X()), &rootReturn, &parent, &children, &count);
+      for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(X(), children[i], &name) && name) {
+          if (std::string(name) == "Kestrano Vexa") own = children[i];
+          XFree(name);
+        }
+      }
+      if (children) XFree(children);
+      return own != None;
+    })) << hack.Output();
+    ASSERT_GE(AwaitTrack(own), 0) << hack.Output();
+
+    XEvent event{};
+    if (c.key != NoSymbol) {
+      event.xkey.type = KeyPress;
+      event.xkey.display = X();
+      event.xkey.window = own;
+      event.xkey.root = DefaultRootWindow(X());
+      event.xkey.keycode = XKeysymToKeycode(X(), c.key);
+      event.xkey.same_screen = True;
+      XSendEvent(X(), own, True, KeyPressMask, &event);
+    } else {
+      event.xclient.type = ClientMessage;
+      event.xclient.window = own;
+      event.xclient.message_type = XInternAtom(X(), "WM_PROTOCOLS", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(XInternAtom(X(), "WM_DELETE_WINDOW", False));
+      XSendEvent(X(), own, False, NoEventMask, &event);
+    }
+    XSync(X(), False);
+    ASSERT_TRUE(hack.Wait(milliseconds(2000)));
+    EXPECT_EQ(hack.ExitCode(), 0);
+    EXPECT_EQ(hack.Output(), "");
+  }
+}
+
+}  // namespace
+}  // namespace kvtest
