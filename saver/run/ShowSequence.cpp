@@ -47,16 +47,23 @@ bool ParseNumber(const std::string& text, int& value) {
 
 enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 
-// A w x h picture 10 pixels from both edges of its corner of a W x H window.
-Rect PlaceInCorner(Corner corner, int w, int h, int W, int H) {
+// A w x h picture 10 pixels from both edges of its corner of area `a` (the
+// whole window on a single screen).
+Rect PlaceInCorner(Corner corner, int w, int h, const Rect& a) {
+  const int L = a.left + kCornerMargin, T = a.top + kCornerMargin;
+  const int R = a.right - kCornerMargin, B = a.bottom - kCornerMargin;
   switch (corner) {
-    case Corner::TopLeft: return Rect{kCornerMargin, kCornerMargin, kCornerMargin + w, kCornerMargin + h};
-    case Corner::TopRight: return Rect{W - w - kCornerMargin, kCornerMargin, W - kCornerMargin, h + kCornerMargin};
-    case Corner::BottomLeft: return Rect{kCornerMargin, H - h - kCornerMargin, w + kCornerMargin, H - kCornerMargin};
-    case Corner::BottomRight:
-      return Rect{W - w - kCornerMargin, H - h - kCornerMargin, W - kCornerMargin, H - kCornerMargin};
+    case Corner::TopLeft: return Rect{L, T, L + w, T + h};
+    case Corner::TopRight: return Rect{R - w, T, R, T + h};
+    case Corner::BottomLeft: return Rect{L, B - h, L + w, B};
+    case Corner::BottomRight: return Rect{R - w, B - h, R, B};
   }
   return Rect{};
+}
+
+// The geometry's rectangle, or the whole canvas where it gives none.
+Rect OrWholeCanvas(const Rect& r, const Canvas& canvas) {
+  return r.Width() <= 0 || r.Height() <= 0 ? canvas.ClipRect() : r;
 }
 
 }  // namespace
@@ -84,7 +91,8 @@ const char* ShowModeName(ShowMode mode) {
   return "?";
 }
 
-ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings) : canvas_(canvas), settings_(settings) {
+ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowGeometry& geometry)
+    : canvas_(canvas), settings_(settings), geometry_(geometry) {
   orderPosition_ = 0;
   logoCount_ = 0;
   ChooseNextCategory();
@@ -212,8 +220,9 @@ void ShowSequence::LogoOutStep() {
 
 void ShowSequence::TracksInStep() {
   if (!actionCreated_) {
-    const int32_t height = canvas_.ClipRect().bottom;
-    trackY_ = kLowestTrackRow + static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, height - kLowestTrackRow))));
+    const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
+    trackY_ = band.top + kLowestTrackRow +
+              static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, band.Height() - kLowestTrackRow))));
     direction_ = RandomReal() <= 0.5;
     const auto row = static_cast<uint16_t>(trackY_);
     tracks_ = std::make_unique<TTracks>(canvas_, settings_.TrackMethod, kRailLevel, direction_, row);
@@ -231,8 +240,9 @@ void ShowSequence::TracksInStep() {
 void ShowSequence::StartTrainRun() {
   train_ = std::make_unique<TTrain>(canvas_, category_, direction_, static_cast<uint16_t>(trackY_),
                                     settings_.TrainType != 0);
-  const Rect clip = canvas_.ClipRect();
-  const int W = clip.right, H = clip.bottom;
+  const Rect leftArea = OrWholeCanvas(geometry_.leftCorners, canvas_);
+  const Rect rightArea = OrWholeCanvas(geometry_.rightCorners, canvas_);
+  const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
   cornerLogo_ = std::make_unique<Bitmap>();
   plate_.reset();
   cornerLogoNumber_ = 0;
@@ -242,8 +252,8 @@ void ShowSequence::StartTrainRun() {
     cornerLogoNumber_ = kCornerLogoWithPlate;
     plate_ = std::make_unique<Bitmap>();
     // A description that is no number, or a plate the set lacks, only
-    // leaves the plate out.
-    const int plateNumber = PlatePictureNumber(train_->GetDescription(), W);
+    // leaves the plate out. The plate must fit whichever side it goes to.
+    const int plateNumber = PlatePictureNumber(train_->GetDescription(), std::min(leftArea.Width(), rightArea.Width()));
     if (plateNumber != 0) {
       try {
         LoadPicture(*plate_, plateNumber);
@@ -259,15 +269,16 @@ void ShowSequence::StartTrainRun() {
 
   // The pictures go to the half of the screen away from the track, the logo
   // and the plate to opposite sides.
-  const bool trackLow = trackY_ > H / 2.0 + 61;
+  const bool trackLow = trackY_ > (band.top + band.bottom) / 2.0 + 61;
   const bool logoLeft = RandomReal() < 0.5;
   const Corner logoCorner = trackLow ? (logoLeft ? Corner::TopLeft : Corner::TopRight)
                                      : (logoLeft ? Corner::BottomLeft : Corner::BottomRight);
   const Corner plateCorner = trackLow ? (logoLeft ? Corner::TopRight : Corner::TopLeft)
                                       : (logoLeft ? Corner::BottomRight : Corner::BottomLeft);
-  cornerLogoRect_ = PlaceInCorner(logoCorner, cornerLogo_->Width(), cornerLogo_->Height(), W, H);
+  const auto areaOf = [&](Corner c) { return c == Corner::TopLeft || c == Corner::BottomLeft ? leftArea : rightArea; };
+  cornerLogoRect_ = PlaceInCorner(logoCorner, cornerLogo_->Width(), cornerLogo_->Height(), areaOf(logoCorner));
   if (plate_) {
-    plateRect_ = PlaceInCorner(plateCorner, plate_->Width(), plate_->Height(), W, H);
+    plateRect_ = PlaceInCorner(plateCorner, plate_->Width(), plate_->Height(), areaOf(plateCorner));
     canvas_.CopyBitmap(plateRect_.left, plateRect_.top, *plate_);
   } else {
     plateRect_ = Rect{};

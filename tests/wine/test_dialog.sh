@@ -210,6 +210,8 @@ HKEY_CURRENT_USER\Software\Nordquell\Kestrano\Vexa2001\Timing
 HKEY_CURRENT_USER\Software\Nordquell\Kestrano\Vexa2001\View
     Clear Screen    REG_DWORD    0x1
     Fade In    REG_DWORD    0x0
+    Monitors    REG_DWORD    0x0
+    Pixel Size    REG_DWORD    0x0
     Show Company    REG_DWORD    0x0
     Show Logo    REG_DWORD    0x0
     Show Train    REG_DWORD    0x0
