@@ -55,9 +55,9 @@ const SettingOption kSettingOptions[] = {
      "category 3 trains take part (1)"},
     {"fade-in", ValueKind::Flag, 0, 1, [](HackOptions& o, long v) { o.settings.FadeIn = v != 0; },
      "stored by the saver but read by nothing (0)"},
-    {"monitors", ValueKind::Number, 0, 2, [](HackOptions& o, long v) { o.monitors = static_cast<int>(v); },
+    {"monitors", ValueKind::Number, 0, 2, [](HackOptions& o, long v) { o.settings.Monitors = static_cast<int32_t>(v); },
      "0 each monitor its own show, 1 one show across, 2 main only (0)"},
-    {"pixel-size", ValueKind::Number, 0, 4, [](HackOptions& o, long v) { o.pixelSize = static_cast<int>(v); },
+    {"pixel-size", ValueKind::Number, 0, 4, [](HackOptions& o, long v) { o.settings.PixelSize = static_cast<int32_t>(v); },
      "each show pixel as an N x N block; 0 automatic (0)"},
 };
 

@@ -16,8 +16,6 @@ struct HackOptions {
   bool hasWindowId = false;     // --window-id or XSCREENSAVER_WINDOW
   unsigned long windowId = 0;
   bool fps = false;             // --fps: print frames per second and pace
-  int monitors = -1;            // --monitors; -1: the default
-  int pixelSize = 1;            // --pixel-size
   bool help = false;
 };
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "saver/run/Stage.h"
+
 namespace kv {
 
 namespace {
@@ -128,43 +130,70 @@ void WindowPresenter::DestroyImage() {
   image_ = nullptr;
 }
 
-void WindowPresenter::Convert(const Bitmap& picture, const Rect& part) {
-  const int width = part.Width();
-  for (int y = part.top; y < part.bottom; ++y) {
-    const uint32_t* from = picture.Row(y) + part.left;
-    if (directCopy_) {
-      std::memcpy(image_->data + static_cast<size_t>(y) * image_->bytes_per_line + part.left * 4, from, width * 4u);
-      continue;
-    }
-    for (int x = 0; x < width; ++x) {
-      const Color c = from[x];
-      const unsigned long pixel = (ScaleChannel(RedOf(c), redBits_) << redShift_) |
-                                  (ScaleChannel(GreenOf(c), greenBits_) << greenShift_) |
-                                  (ScaleChannel(BlueOf(c), blueBits_) << blueShift_);
-      XPutPixel(image_, part.left + x, y, pixel);
-    }
-  }
+Rect WindowPresenter::Clip(const Rect& r) const {
+  if (!image_) return Rect{};
+  Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image_->width), std::min(r.bottom, image_->height)};
+  if (c.right < c.left) c.right = c.left;
+  if (c.bottom < c.top) c.bottom = c.top;
+  return c;
 }
 
-void WindowPresenter::Present(const Bitmap& picture, const Rect& wanted) {
-  if (!image_) return;
-  Rect part = wanted;
-  part.left = std::max(part.left, 0);
-  part.top = std::max(part.top, 0);
-  part.right = std::min({part.right, image_->width, picture.Width()});
-  part.bottom = std::min({part.bottom, image_->height, picture.Height()});
+unsigned long WindowPresenter::PixelOf(Color c) const {
+  if (directCopy_) return ColorOnly(c);
+  return (ScaleChannel(RedOf(c), redBits_) << redShift_) | (ScaleChannel(GreenOf(c), greenBits_) << greenShift_) |
+         (ScaleChannel(BlueOf(c), blueBits_) << blueShift_);
+}
+
+void WindowPresenter::Draw(const Bitmap& picture, const Rect& wanted, int left, int top, int factor) {
+  if (!image_ || factor < 1) return;
+  // The part of the picture whose blocks land inside the image.
+  Rect part{std::max({wanted.left, 0, (-left + factor - 1) / factor}),
+            std::max({wanted.top, 0, (-top + factor - 1) / factor}),
+            std::min({wanted.right, picture.Width(), (image_->width - left) / factor}),
+            std::min({wanted.bottom, picture.Height(), (image_->height - top) / factor})};
   if (part.Width() <= 0 || part.Height() <= 0) return;
-  Convert(picture, part);
-  if (shm_) {
-    XShmPutImage(display_, window_, gc_, image_, part.left, part.top, part.left, part.top, part.Width(),
-                 part.Height(), False);
-    // The server reads the segment after the request: wait for it before
-    // the next frame writes there again.
-    XSync(display_, False);
-  } else {
-    XPutImage(display_, window_, gc_, image_, part.left, part.top, part.left, part.top, part.Width(), part.Height());
-    XFlush(display_);
+  const size_t stride = static_cast<size_t>(image_->bytes_per_line);
+  if (directCopy_) {
+    uint32_t* origin = reinterpret_cast<uint32_t*>(image_->data + static_cast<ptrdiff_t>(top) * static_cast<ptrdiff_t>(stride)) + left;
+    if (factor == 1) {
+      for (int y = part.top; y < part.bottom; ++y)
+        std::memcpy(origin + y * (stride / 4) + part.left, picture.Row(y) + part.left, part.Width() * 4u);
+    } else {
+      EnlargePixels(picture, part, factor, origin, stride / 4);
+    }
+    return;
   }
+  for (int y = part.top; y < part.bottom; ++y)
+    for (int x = part.left; x < part.right; ++x) {
+      const unsigned long pixel = PixelOf(picture.Row(y)[x]);
+      for (int by = 0; by < factor; ++by)
+        for (int bx = 0; bx < factor; ++bx) XPutPixel(image_, left + x * factor + bx, top + y * factor + by, pixel);
+    }
+}
+
+void WindowPresenter::Fill(const Rect& wanted, Color c) {
+  const Rect r = Clip(wanted);
+  const unsigned long pixel = PixelOf(c);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) XPutPixel(image_, x, y, pixel);
+}
+
+void WindowPresenter::Put(const Rect& wanted) {
+  const Rect r = Clip(wanted);
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  if (shm_)
+    XShmPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, r.Width(), r.Height(), False);
+  else
+    XPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, r.Width(), r.Height());
+}
+
+void WindowPresenter::Finish() {
+  // The server reads the shared segment after the request: the next frame
+  // must not write there before it has.
+  if (shm_)
+    XSync(display_, False);
+  else
+    XFlush(display_);
 }
 
 }  // namespace kv

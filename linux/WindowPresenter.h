@@ -1,7 +1,10 @@
-// Copies parts of the show's picture into an X window: through a
+// Copies parts of the shows' pictures into an X window: through a
 // shared-memory image (MIT-SHM) when the server runs on this machine, through
 // a plain XPutImage otherwise (a remote display, or a server without the
-// extension). Only TrueColor and DirectColor visuals are supported.
+// extension). The image is as large as the window; each frame draws the
+// changed parts into it (enlarged to the pixel size), puts those rectangles
+// into the window and then waits once for the server to have read them.
+// Only TrueColor and DirectColor visuals are supported.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -25,17 +28,24 @@ class WindowPresenter {
   // Makes the image fit a window of this size (the contents are undefined
   // until the next Present).
   void Resize(int width, int height);
-  // Puts the part `part` of `picture` at the same place in the window; the
-  // picture is as large as the window. Waits until the server has read the
-  // image, so the next call may overwrite it.
-  void Present(const Bitmap& picture, const Rect& part);
+  // Writes `part` of `picture` into the image, each pixel a factor x factor
+  // block, picture pixel (0, 0) at (left, top); clipped to the image.
+  void Draw(const Bitmap& picture, const Rect& part, int left, int top, int factor);
+  // Fills a rectangle of the image with one colour.
+  void Fill(const Rect& r, Color c);
+  // Sends a rectangle of the image to the window.
+  void Put(const Rect& r);
+  // After the frame's Puts: waits until the server has read the shared
+  // image, so the next frame may write into it.
+  void Finish();
 
   bool SharedMemory() const { return shm_; }
 
  private:
   void CreateImage(int width, int height);
   void DestroyImage();
-  void Convert(const Bitmap& picture, const Rect& part);
+  Rect Clip(const Rect& r) const;
+  unsigned long PixelOf(Color c) const;
 
   Display* display_;
   Drawable window_;

@@ -2,11 +2,13 @@
 //
 // Started by hand it opens a window of its own; with --root or --window-id
 // (or XScreenSaver's XSCREENSAVER_WINDOW) it draws into that window. The
-// show runs on an in-memory picture, paced by the monotonic clock; once per
-// frame the part that changed is copied into the window.
+// shows (one per monitor the window covers, by default) run on in-memory
+// pictures through the stage, paced by the monotonic clock; once per frame
+// what changed is copied into the window.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,10 +25,9 @@
 
 #include "linux/HackOptions.h"
 #include "linux/WindowPresenter.h"
-#include "saver/graphics/MemoryCanvas.h"
 #include "saver/run/Random.h"
-#include "saver/run/ShowSequence.h"
-#include "saver/run/StepPacer.h"
+#include "saver/run/ScreenLayout.h"
+#include "saver/run/Stage.h"
 
 namespace {
 
@@ -74,47 +75,40 @@ Rect Union(const Rect& a, const Rect& b) {
 
 bool IsEmpty(const Rect& r) { return r.Width() <= 0 || r.Height() <= 0; }
 
-// One show over the whole window: its picture, the canvas on it, the show
-// sequence and its pacer.
-class WindowShow {
+bool SameLayout(const kv::ScreenLayout& a, const kv::ScreenLayout& b) {
+  if (a.shows.size() != b.shows.size()) return false;
+  for (size_t i = 0; i < a.shows.size(); ++i)
+    if (!(a.shows[i].destination == b.shows[i].destination) || a.shows[i].factor != b.shows[i].factor) return false;
+  return true;
+}
+
+// The stage of the window's monitors, and how far its first show has got in
+// its own time.
+class WindowStage {
  public:
-  WindowShow(const kv::SaverSettings& settings, int width, int height, const kv::Bitmap* startPicture)
-      : picture_(width, height), canvas_(picture_), show_(canvas_, settings) {
-    // The show runs over what the window showed unless it clears it.
-    if (!settings.ClearScreen && startPicture && startPicture->Width() == width &&
-        startPicture->Height() == height)
-      picture_ = *startPicture;
-  }
+  WindowStage(const kv::ScreenLayout& layout, const kv::SaverSettings& settings) : stage_(layout, settings) {}
+
+  kv::Stage& Get() { return stage_; }
 
   void Start(Micros now) {
-    const uint32_t first = show_.Start();
-    showMicros_ = static_cast<Micros>(first) * 1000;
-    pacer_.Start(now, first);
+    stage_.Start(now);
+    showMicros_ = stage_.Pacer(0).NextDue() - now;
   }
 
   int Advance(Micros now) {
-    return pacer_.RunDue(now, [this] {
-      const uint32_t interval = show_.Tick();
-      showMicros_ += static_cast<Micros>(interval) * 1000;
-      return interval;
+    return stage_.Advance(now, [this](size_t show, Micros, kv::ShowMode) {
+      if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
     });
   }
 
-  Micros NextDue() const { return pacer_.NextDue(); }
-  bool Stopped() const { return pacer_.Stopped(); }
-  const std::string& FailureText() const { return show_.FailureText(); }
-  Rect TakeChangedRect() { return canvas_.TakeChangedRect(); }
-  const kv::Bitmap& Picture() const { return picture_; }
-  // How far the show has got at `now`, in its own time: equal to the time
-  // since Start while every step runs when due, behind it after a dropped
-  // backlog or while steps wait.
-  Micros ShowTime(Micros now) const { return showMicros_ - std::max<Micros>(0, pacer_.NextDue() - now); }
+  // Equal to the time since Start while every step runs when due; behind it
+  // after a dropped backlog or while a due step waits.
+  Micros ShowTime(Micros now) const {
+    return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
+  }
 
  private:
-  kv::Bitmap picture_;
-  kv::MemoryCanvas canvas_;
-  kv::ShowSequence show_;
-  kv::StepPacer pacer_;
+  kv::Stage stage_;
   Micros showMicros_ = 0;
 };
 
@@ -217,31 +211,64 @@ bool UseWindow(Display* display, Window window, Target& t) {
   return !g_xErrors.targetGone;
 }
 
-// What the window shows now, for a show that does not clear it; empty when
-// it cannot be read (not on the screen, another visual).
-kv::Bitmap ReadWindow(Display* display, const Target& t) {
+// The monitors the window covers, in window coordinates: each Xinerama
+// screen cut to the window. The first screen counts as the main monitor,
+// as Xinerama names no other. Without Xinerama, or when the window lies
+// outside every screen, the window is one monitor.
+std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
+  const Rect whole{0, 0, t.width, t.height};
+  std::vector<kv::MonitorArea> monitors;
+  int x = 0, y = 0;
+  Window child = None;
+  int count = 0;
+  XineramaScreenInfo* screens = nullptr;
+  int eventBase = 0, errorBase = 0;
+  if (XineramaQueryExtension(display, &eventBase, &errorBase) && XineramaIsActive(display) &&
+      XTranslateCoordinates(display, t.window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+    screens = XineramaQueryScreens(display, &count);
+  for (int i = 0; i < count; ++i) {
+    Rect r{screens[i].x_org - x, screens[i].y_org - y, screens[i].x_org - x + screens[i].width,
+           screens[i].y_org - y + screens[i].height};
+    r = Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, t.width), std::min(r.bottom, t.height)};
+    if (IsEmpty(r)) continue;
+    monitors.push_back({r, monitors.empty()});
+  }
+  if (screens) XFree(screens);
+  if (monitors.empty()) monitors.push_back({whole, true});
+  return monitors;
+}
+
+// What the window shows now, for shows that do not clear it: each show's
+// picture samples its destination (one window pixel per show pixel). Left
+// black when the window cannot be read (not on the screen).
+void ReadWindowInto(Display* display, const Target& t, kv::Stage& stage) {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, t.window, &attributes) || attributes.map_state != IsViewable) return {};
+  if (!XGetWindowAttributes(display, t.window, &attributes) || attributes.map_state != IsViewable) return;
   XImage* image = XGetImage(display, t.window, 0, 0, t.width, t.height, AllPlanes, ZPixmap);
-  if (!image) return {};
-  kv::Bitmap picture(t.width, t.height);
+  if (!image) return;
   const auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
     if (!mask) return 0;
     int shift = 0;
     while (!((mask >> shift) & 1)) ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / max);
+    return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
   };
-  for (int y = 0; y < t.height; ++y) {
-    uint32_t* row = picture.Row(y);
-    for (int x = 0; x < t.width; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      row[x] = kv::Rgb(channel(p, t.visual->red_mask), channel(p, t.visual->green_mask),
-                       channel(p, t.visual->blue_mask));
+  for (size_t i = 0; i < stage.ShowCount(); ++i) {
+    const kv::ShowPlacement& place = stage.Layout().shows[i];
+    kv::Bitmap& picture = stage.Picture(i);
+    for (int py = 0; py < picture.Height(); ++py) {
+      const int wy = place.destination.top + py * place.factor;
+      if (wy < 0 || wy >= t.height) continue;
+      uint32_t* row = picture.Row(py);
+      for (int px = 0; px < picture.Width(); ++px) {
+        const int wx = place.destination.left + px * place.factor;
+        if (wx < 0 || wx >= t.width) continue;
+        const unsigned long p = XGetPixel(image, wx, wy);
+        row[px] = kv::Rgb(channel(p, t.visual->red_mask), channel(p, t.visual->green_mask),
+                          channel(p, t.visual->blue_mask));
+      }
     }
   }
   XDestroyImage(image);
-  return picture;
 }
 
 int Run(const kv::HackOptions& options) {
@@ -272,9 +299,10 @@ int Run(const kv::HackOptions& options) {
     XSetForeground(display, textGc, WhitePixel(display, DefaultScreen(display)));
     XSetBackground(display, textGc, BlackPixel(display, DefaultScreen(display)));
 
-    std::unique_ptr<WindowShow> show;
-    int showWidth = 0, showHeight = 0;
-    Rect pending;  // drawn or exposed, not yet in the window
+    std::unique_ptr<WindowStage> stage;
+    bool layoutWanted = true;  // the window's size or place changed
+    int stageWidth = 0, stageHeight = 0;
+    Rect exposed;  // parts of the window that lost what they showed
     Micros nextFrame = 0;
     FrameMeter meter(kv::MonotonicMicros());
     std::string fpsText;
@@ -289,21 +317,23 @@ int Run(const kv::HackOptions& options) {
             if (event.xconfigure.window == target.window) {
               target.width = event.xconfigure.width;
               target.height = event.xconfigure.height;
+              layoutWanted = true;
             }
             break;
           case ReparentNotify:
-            // Moved into another parent (a window manager's frame): the size
-            // may have changed with it.
+            // Moved into another parent (a window manager's frame): its size
+            // and its place on the monitors may have changed with it.
             if (event.xreparent.window == target.window) {
               XWindowAttributes attributes{};
               if (XGetWindowAttributes(display, target.window, &attributes)) {
                 target.width = attributes.width;
                 target.height = attributes.height;
               }
+              layoutWanted = true;
             }
             break;
           case Expose:
-            pending = Union(pending, Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+            exposed = Union(exposed, Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                           event.xexpose.y + event.xexpose.height});
             break;
           case DestroyNotify:
@@ -329,51 +359,73 @@ int Run(const kv::HackOptions& options) {
       }
 
       Micros now = kv::MonotonicMicros();
-      if (!show || showWidth != target.width || showHeight != target.height) {
-        // A new size starts the show afresh: its track rows and corner
-        // places belong to the old one.
-        showWidth = target.width;
-        showHeight = target.height;
-        const kv::Bitmap before = options.settings.ClearScreen ? kv::Bitmap() : ReadWindow(display, target);
-        show.reset();
-        show = std::make_unique<WindowShow>(options.settings, showWidth, showHeight, &before);
-        presenter.Resize(showWidth, showHeight);
-        show->Start(now);
-        show->TakeChangedRect();
-        pending = Rect{0, 0, showWidth, showHeight};
+      if (layoutWanted) {
+        layoutWanted = false;
+        const kv::SaverSettings& settings = options.settings;
+        const kv::ScreenLayout layout =
+            kv::LayoutScreens(WindowMonitors(display, target), settings.Monitors, settings.PixelSize);
+        // A moved window may keep its layout; a new one starts the shows
+        // afresh: their track rows and corner places belong to the old one.
+        if (!stage || stageWidth != target.width || stageHeight != target.height ||
+            !SameLayout(stage->Get().Layout(), layout)) {
+          for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+          stage.reset();
+          stage = std::make_unique<WindowStage>(layout, settings);
+          stageWidth = target.width;
+          stageHeight = target.height;
+          if (!settings.ClearScreen) ReadWindowInto(display, target, stage->Get());
+          presenter.Resize(stageWidth, stageHeight);
+          // Whatever no show covers stays black.
+          presenter.Fill(Rect{0, 0, stageWidth, stageHeight}, kv::kBlack);
+          exposed = Rect{0, 0, stageWidth, stageHeight};
+          stage->Start(now);
+        }
       }
 
-      meter.CountSteps(show->Advance(now));
-      if (show->Stopped()) {
-        status = Fail("the show stopped: " +
-                      (show->FailureText().empty() ? std::string("no reason given") : show->FailureText()));
+      meter.CountSteps(stage->Advance(now));
+      if (stage->Get().Stopped()) {
+        const std::string why = stage->Get().FailureText();
+        status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
-      pending = Union(pending, show->TakeChangedRect());
-      if (!IsEmpty(pending) && now >= nextFrame) {
-        presenter.Present(show->Picture(), pending);
-        pending = Rect{};
-        meter.CountFrame();
-        nextFrame = nextFrame + kFramePeriod > now ? nextFrame + kFramePeriod : now + kFramePeriod;
-        if (options.fps && !fpsText.empty())
-          XDrawImageString(display, target.window, textGc, 10, showHeight - 10, fpsText.c_str(),
-                           static_cast<int>(fpsText.size()));
+      if (now >= nextFrame) {
+        bool drew = false;
+        if (!IsEmpty(exposed)) {
+          // The image holds the whole window as last shown.
+          presenter.Put(exposed);
+          exposed = Rect{};
+          drew = true;
+        }
+        for (const kv::Stage::Frame& frame : stage->Get().TakeFrames()) {
+          if (IsEmpty(frame.changed)) continue;
+          presenter.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
+          presenter.Put(frame.ScreenRect());
+          drew = true;
+        }
+        if (drew) {
+          if (options.fps && !fpsText.empty())
+            XDrawImageString(display, target.window, textGc, 10, stageHeight - 10, fpsText.c_str(),
+                             static_cast<int>(fpsText.size()));
+          presenter.Finish();
+          meter.CountFrame();
+          nextFrame = nextFrame + kFramePeriod > now ? nextFrame + kFramePeriod : now + kFramePeriod;
+        }
       }
       if (options.fps && meter.Due(now)) {
-        fpsText = meter.Report(now, show->ShowTime(now));
+        fpsText = meter.Report(now, stage->ShowTime(now));
         std::printf("%s\n", fpsText.c_str());
         std::fflush(stdout);
-        XDrawImageString(display, target.window, textGc, 10, showHeight - 10, fpsText.c_str(),
+        XDrawImageString(display, target.window, textGc, 10, stageHeight - 10, fpsText.c_str(),
                          static_cast<int>(fpsText.size()));
       }
       XFlush(display);
 
-      // Sleep until the next frame when something waits to be shown, else
-      // until the next step falls due, but never before the next frame:
-      // what a step draws cannot be seen sooner.
-      Micros wake = IsEmpty(pending) ? std::max(show->NextDue(), nextFrame) : nextFrame;
-      if (options.fps) wake = std::min(wake, meter.NextReport());
+      // Sleep until the next step falls due, but never wake before the next
+      // frame: what a step draws cannot be seen sooner. An exposed part
+      // waits only for the frame.
       now = kv::MonotonicMicros();
+      Micros wake = IsEmpty(exposed) ? std::max(now + stage->Get().TimeUntilNextStep(now), nextFrame) : nextFrame;
+      if (options.fps) wake = std::min(wake, meter.NextReport());
       const Micros wait = std::max<Micros>(0, wake - now);
       if (wait > 0 && !XPending(display)) {
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -385,7 +437,7 @@ int Run(const kv::HackOptions& options) {
         ppoll(&fd, 1, &timeout, &unblocked);
       }
     }
-    show.reset();
+    stage.reset();
     XFreeGC(display, textGc);
   } catch (const std::exception& e) {
     status = Fail(e.what());

@@ -94,12 +94,20 @@ std::string Child::Output() const {
 }
 
 XServer::XServer(int width, int height, bool allowEveryone) {
-  // Xvfb picks a free display number itself and writes it to this pipe.
+  std::vector<std::string> argv = {"Xvfb", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                   "-nolisten", "tcp"};
+  if (allowEveryone) argv.push_back("-ac");
+  Start(argv);
+}
+
+XServer::XServer(std::vector<std::string> argv) { Start(std::move(argv)); }
+
+void XServer::Start(std::vector<std::string> argv) {
+  // The server picks a free display number itself and writes it to this pipe.
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
-  if (allowEveryone) argv.push_back("-ac");
+  argv.push_back("-displayfd");
+  argv.push_back(std::to_string(pipeFds[1]));
   server_ = std::make_unique<Child>(argv);
   close(pipeFds[1]);
   std::string number;
@@ -118,10 +126,10 @@ XServer::XServer(int width, int height, bool allowEveryone) {
     }
   }
   close(pipeFds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start: " + server_->Output());
+  if (number.empty()) throw std::runtime_error(argv[0] + " did not start: " + server_->Output());
   name_ = ":" + number;
   display_ = XOpenDisplay(name_.c_str());
-  if (!display_) throw std::runtime_error("cannot connect to Xvfb " + name_);
+  if (!display_) throw std::runtime_error("cannot connect to " + argv[0] + " " + name_);
 }
 
 XServer::~XServer() {
@@ -141,6 +149,15 @@ Picture ReadWindow(Display* display, Window window) {
     for (int x = 0; x < p.width; ++x) p.pixels[static_cast<size_t>(y) * p.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
   XDestroyImage(image);
   return p;
+}
+
+Picture Crop(const Picture& p, int left, int top, int width, int height) {
+  Picture c;
+  c.width = width;
+  c.height = height;
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x) c.pixels.push_back(p.At(x, y));
+  return c;
 }
 
 int TrackRow(const Picture& p) {

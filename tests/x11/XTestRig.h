@@ -49,7 +49,10 @@ class Child {
 // A private Xvfb on a display number it picks itself; ended by the destructor.
 class XServer {
  public:
+  // An Xvfb of one screen.
   explicit XServer(int width, int height, bool allowEveryone = false);
+  // Another server (Xorg with a configuration, say); `argv` without the display.
+  explicit XServer(std::vector<std::string> argv);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -58,6 +61,8 @@ class XServer {
   Display* Connection() const { return display_; }
 
  private:
+  void Start(std::vector<std::string> argv);
+
   std::unique_ptr<Child> server_;
   std::string name_;
   Display* display_ = nullptr;
@@ -70,6 +75,8 @@ struct Picture {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Picture ReadWindow(Display* display, Window window);
+// A part of a picture (left, top, width, height).
+Picture Crop(const Picture& p, int left, int top, int width, int height);
 
 // The row of a finished track line: bright, one colour, across at least 95 %
 // of the width; -1 when there is none.

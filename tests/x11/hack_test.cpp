@@ -227,3 +227,36 @@ TEST_F(HackTest, OwnWindowEndsByKeyOrClose) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// Rows from `row` upwards that repeat the track line exactly.
+int LineThickness(const Picture& p, int row) {
+  int rows = 1;
+  while (row - rows >= 0) {
+    bool same = true;
+    for (int x = 0; x < p.width && same; ++x) same = p.At(x, row - rows) == p.At(x, row);
+    if (!same) break;
+    ++rows;
+  }
+  return rows;
+}
+
+// With a pixel size every show pixel is a block: the one-row track line
+// becomes as thick as the factor.
+TEST_F(HackTest, PixelSizeEnlargesEveryShowPixel) {
+  for (int factor : {1, 2, 3}) {
+    SCOPED_TRACE("pixel size " + std::to_string(factor));
+    const Window w = MakeWindow();
+    Child hack(HackArgs({"--window-id", Hex(w), "--pixel-size", std::to_string(factor)}), Env());
+    const int row = AwaitTrack(w);
+    ASSERT_GE(row, 0) << hack.Output();
+    EXPECT_EQ(LineThickness(ReadWindow(X(), w), row), factor);
+    XDestroyWindow(X(), w);
+    XSync(X(), False);
+  }
+}
+
+}  // namespace
+}  // namespace kvtest
