@@ -379,6 +379,7 @@ int Run(const kv::HackOptions& options) {
           presenter.Fill(Rect{0, 0, stageWidth, stageHeight}, kv::kBlack);
           exposed = Rect{0, 0, stageWidth, stageHeight};
           stage->Start(now);
+          meter = FrameMeter(now);  // the pace is measured against the new stage's start
         }
       }
 
