@@ -38,10 +38,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml DESTINATION share/xscr
 
 # Its tests: each starts a private Xvfb (and, as root, the real XScreenSaver).
 file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
-add_executable(kv_x11_tests ${KV_X11_TESTS})
+add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
 target_compile_definitions(kv_x11_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
                                                KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11")
 target_include_directories(kv_x11_tests PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(kv_x11_tests PRIVATE X11::X11 GTest::gtest GTest::gtest_main)
+target_link_libraries(kv_x11_tests PRIVATE kv_core X11::X11 GTest::gtest GTest::gtest_main)
 add_dependencies(kv_x11_tests kestrano-vexa)
 gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
