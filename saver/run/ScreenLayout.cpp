@@ -85,6 +85,10 @@ ShowPlacement PlaceShow(const Rect& area, int factor, const std::vector<Rect>& m
 
 }  // namespace
 
+int32_t SensibleMonitorMode(int32_t stored) { return stored < 0 || stored > 2 ? 0 : stored; }
+
+int32_t SensiblePixelSize(int32_t stored) { return std::clamp(stored, 0, kLargestPixelSize); }
+
 int AutomaticPixelFactor(int rows) { return std::max(1, rows / kAutomaticRows); }
 
 ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monitorMode, int32_t pixelSize) {
@@ -108,19 +112,13 @@ ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monito
   layout.virtualScreen = monitors.front().area;
   for (const MonitorArea& m : monitors) layout.virtualScreen = Union(layout.virtualScreen, m.area);
 
-  MonitorMode mode = static_cast<MonitorMode>(monitorMode);
-  if (monitorMode < 0 || monitorMode > 2) {
+  const auto mode = static_cast<MonitorMode>(SensibleMonitorMode(monitorMode));
+  if (static_cast<int32_t>(mode) != monitorMode)
     layout.notes.push_back("Monitors " + std::to_string(monitorMode) + " is not 0, 1 or 2; using 0");
-    mode = MonitorMode::EachMonitor;
-  }
-  int32_t size = pixelSize;
-  if (size < 0) {
-    layout.notes.push_back("Pixel Size " + std::to_string(pixelSize) + " is below 0; using automatic");
-    size = 0;
-  } else if (size > kLargestPixelSize) {
-    layout.notes.push_back("Pixel Size " + std::to_string(pixelSize) + " is above 4; using 4");
-    size = kLargestPixelSize;
-  }
+  const int32_t size = SensiblePixelSize(pixelSize);
+  if (size != pixelSize)
+    layout.notes.push_back("Pixel Size " + std::to_string(pixelSize) + " is out of range; using " +
+                           (size == 0 ? std::string("automatic") : std::to_string(size)));
 
   // Each monitor's factor.
   std::vector<int> factors;

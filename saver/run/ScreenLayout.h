@@ -75,6 +75,12 @@ struct ScreenLayout {
 // The fewest logical rows a show needs for a train on its track.
 constexpr int kMinimumShowRows = 125;
 
+// The stored settings as the layout follows them: a "Monitors" value other
+// than 0, 1 or 2 counts as 0; a "Pixel Size" below 0 as automatic (0), one
+// above 4 as 4. The configuration dialog shows them the same way.
+int32_t SensibleMonitorMode(int32_t stored);
+int32_t SensiblePixelSize(int32_t stored);
+
 // The "Pixel Size" 0 (automatic) factor for a monitor `rows` pixels high:
 // the largest whole factor that leaves at least 720 rows, and 1 below that.
 int AutomaticPixelFactor(int rows);
