@@ -164,15 +164,70 @@ TEST_F(HackTest, RefusesAWindowThatIsNotThere) {
 }
 
 // A resized window gets a show of its new size: the next track line runs
-// across all of it.
-TEST_F(HackTest, FollowsAResizedWindow) {
-  const Window w = MakeWindow(400, 300);
-  Child hack(HackArgs({"--window-id", Hex(w)}), Env());
-  ASSERT_GE(AwaitTrack(w), 0) << hack.Output();
-  XResizeWindow(X(), w, kWidth + 100, kHeight + 50);
+// across all of it. A window moved into another parent (as a window manager
+// does) keeps its show going.
+TEST_F(HackTest, FollowsAResizedOrReparentedWindow) {
+  {
+    SCOPED_TRACE("resized");
+    const Window w = MakeWindow(400, 300);
+    Child hack(HackArgs({"--window-id", Hex(w)}), Env());
+    ASSERT_GE(AwaitTrack(w), 0) << hack.Output();
+    XResizeWindow(X(), w, kWidth + 100, kHeight + 50);
+    XSync(X(), False);
+    EXPECT_GE(AwaitTrack(w), 0) << "no track across the larger window; " << hack.Output();
+    EXPECT_TRUE(hack.Running()) << hack.Output();
+    XDestroyWindow(X(), w);
+  }
+  {
+    SCOPED_TRACE("reparented");
+    const Window w = MakeWindow();
+    const Window frame = MakeWindow(kWidth + 100, kHeight + 50);
+    XRaiseWindow(X(), w);
+    Child hack(HackArgs({"--window-id", Hex(w)}), Env());
+    ASSERT_GE(AwaitTrack(w), 0) << hack.Output();
+    XReparentWindow(X(), w, frame, 40, 30);
+    XSync(X(), False);
+    const Picture after = ReadWindow(X(), w);
+    EXPECT_TRUE(WaitUntil(milliseconds(10000), [&] { return ReadWindow(X(), w).pixels != after.pixels; }))
+        << "nothing drawn after the reparenting";
+    int row = -1;
+    EXPECT_TRUE(WaitUntil(milliseconds(15000), [&] {
+      const Picture p = ReadWindow(X(), w);
+      return (row = TrackRow(p)) >= 0 && TrainAbove(p, row);
+    })) << hack.Output();
+    EXPECT_TRUE(hack.Running()) << hack.Output();
+    EXPECT_EQ(hack.Output(), "");
+    XDestroyWindow(X(), frame);
+  }
+}
+
+// Pixels away from the train band (the corner pictures, drawn once per run).
+int PixelsOutsideBand(const Picture& p, int trackRow) {
+  int count = 0;
+  for (int y = 0; y < p.height; ++y) {
+    if (y >= trackRow - 130 && y <= trackRow) continue;
+    for (int x = 0; x < p.width; ++x) count += p.At(x, y) != 0;
+  }
+  return count;
+}
+
+// What another window covered comes back when it goes, also where nothing
+// new is drawn: the corner pictures are drawn once at the start of a run.
+TEST_F(HackTest, RepaintsWhatWasCovered) {
+  const Window w = MakeWindow();
+  Child hack({HackPath(), "--window-id", Hex(w), "--pause-darkness", "0", "--speed-train-move", "1"}, Env());
+  const int row = AwaitTrack(w);
+  ASSERT_GE(row, 0) << hack.Output();
+  ASSERT_TRUE(AwaitTrain(w, row)) << hack.Output();
+  const int corners = PixelsOutsideBand(ReadWindow(X(), w), row);
+  ASSERT_GT(corners, 1000) << "no corner pictures";
+  const Window cover = MakeWindow();  // black, on top
+  XUnmapWindow(X(), cover);
   XSync(X(), False);
-  EXPECT_GE(AwaitTrack(w), 0) << "no track across the larger window; " << hack.Output();
-  EXPECT_TRUE(hack.Running()) << hack.Output();
+  EXPECT_TRUE(WaitUntil(milliseconds(1000), [&] { return PixelsOutsideBand(ReadWindow(X(), w), row) >= corners; }))
+      << "the corner pictures did not come back";
+  XDestroyWindow(X(), cover);
+  XDestroyWindow(X(), w);
 }
 
 // Started without a window it opens its own; a key or the close button ends it.
