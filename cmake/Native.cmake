@@ -36,7 +36,8 @@ endif()
 install(TARGETS kestrano-vexa DESTINATION libexec/xscreensaver)
 install(FILES ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml DESTINATION share/xscreensaver/config)
 
-# Its tests: each starts a private Xvfb (and, as root, the real XScreenSaver).
+# Its tests: each starts a private Xvfb; as root also Xorg with two monitors
+# and the real XScreenSaver.
 file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
 add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
 target_compile_definitions(kv_x11_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"

@@ -5,7 +5,6 @@
 // shows (one per monitor the window covers, by default) run on in-memory
 // pictures through the stage, paced by the monotonic clock; once per frame
 // what changed is copied into the window.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
@@ -13,11 +12,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -212,7 +208,7 @@ bool UseWindow(Display* display, Window window, Target& t) {
 }
 
 // The monitors the window covers, in window coordinates: each Xinerama
-// screen cut to the window. The first screen counts as the main monitor,
+// screen cut to the window. The first of them counts as the main monitor,
 // as Xinerama names no other. Without Xinerama, or when the window lies
 // outside every screen, the window is one monitor.
 std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
@@ -244,7 +240,13 @@ std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
 void ReadWindowInto(Display* display, const Target& t, kv::Stage& stage) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, t.window, &attributes) || attributes.map_state != IsViewable) return;
+  // A window partly off the screen cannot be read (BadMatch): that is no
+  // fault of the show, which then starts on black.
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XImage* image = XGetImage(display, t.window, 0, 0, t.width, t.height, AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   if (!image) return;
   const auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
     if (!mask) return 0;

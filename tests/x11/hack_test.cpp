@@ -10,6 +10,8 @@
 // clang-format on
 #include <signal.h>
 
+#include <algorithm>
+
 #include "tests/x11/XTestRig.h"
 
 namespace kvtest {
@@ -228,6 +230,46 @@ TEST_F(HackTest, RepaintsWhatWasCovered) {
       << "the corner pictures did not come back";
   XDestroyWindow(X(), cover);
   XDestroyWindow(X(), w);
+}
+
+// --clear-screen 0 runs the show over what the window showed; 1 (the
+// default) starts on black. A window that cannot be read back (partly off
+// the screen) starts on black instead of failing.
+TEST_F(HackTest, ClearScreenDecidesWhatTheShowStartsOn) {
+  constexpr uint32_t kDesktop = 0x2a5caa;
+  const auto desktopShare = [&](Window w) {
+    const Picture p = ReadWindow(X(), w);
+    return p.pixels.empty() ? -1.0
+                            : static_cast<double>(std::count(p.pixels.begin(), p.pixels.end(), kDesktop)) / p.pixels.size();
+  };
+  struct Case {
+    const char* clear;
+    double low, high;  // share of desktop pixels once tracks lie (the train and its corner pictures may be there too)
+  } const cases[] = {{"0", 0.5, 1.0}, {"1", 0.0, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--clear-screen ") + c.clear);
+    const Window w = MakeWindow();
+    XSetWindowBackground(X(), w, kDesktop);
+    XClearWindow(X(), w);
+    XSync(X(), False);
+    Child hack(HackArgs({"--window-id", Hex(w), "--clear-screen", c.clear}), Env());
+    ASSERT_GE(AwaitTrack(w), 0) << hack.Output();
+    const double share = desktopShare(w);
+    EXPECT_GE(share, c.low);
+    EXPECT_LE(share, c.high);
+    XDestroyWindow(X(), w);
+  }
+  {
+    SCOPED_TRACE("partly off the screen");
+    const int screen = DefaultScreen(X());
+    const Window w = XCreateSimpleWindow(X(), RootWindow(X(), screen), -100, 0, kWidth, kHeight, 0, 0, kDesktop);
+    XMapWindow(X(), w);
+    XSync(X(), False);
+    Child hack(HackArgs({"--window-id", Hex(w), "--clear-screen", "0"}), Env());
+    EXPECT_FALSE(hack.Wait(milliseconds(2000))) << "ended: " << hack.Output();
+    EXPECT_EQ(hack.Output(), "");
+    XDestroyWindow(X(), w);
+  }
 }
 
 // Started without a window it opens its own; a key or the close button ends it.
