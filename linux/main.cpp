@@ -148,6 +148,12 @@ class FrameMeter {
   long frames_ = 0, steps_ = 0;
 };
 
+// The --fps line in the lower left corner of the first show, where a monitor shows it.
+void DrawFpsText(Display* display, Window window, GC gc, const kv::Stage& stage, const std::string& text) {
+  const Rect& place = stage.Layout().shows.empty() ? Rect{} : stage.Layout().shows.front().destination;
+  XDrawImageString(display, window, gc, place.left + 10, place.bottom - 10, text.c_str(), static_cast<int>(text.size()));
+}
+
 // The window the program draws into, and what it needs to know about it.
 struct Target {
   Window window = None;
@@ -406,9 +412,7 @@ int Run(const kv::HackOptions& options) {
           drew = true;
         }
         if (drew) {
-          if (options.fps && !fpsText.empty())
-            XDrawImageString(display, target.window, textGc, 10, stageHeight - 10, fpsText.c_str(),
-                             static_cast<int>(fpsText.size()));
+          if (options.fps && !fpsText.empty()) DrawFpsText(display, target.window, textGc, stage->Get(), fpsText);
           presenter.Finish();
           meter.CountFrame();
           nextFrame = nextFrame + kFramePeriod > now ? nextFrame + kFramePeriod : now + kFramePeriod;
@@ -418,8 +422,7 @@ int Run(const kv::HackOptions& options) {
         fpsText = meter.Report(now, stage->ShowTime(now));
         std::printf("%s\n", fpsText.c_str());
         std::fflush(stdout);
-        XDrawImageString(display, target.window, textGc, 10, stageHeight - 10, fpsText.c_str(),
-                         static_cast<int>(fpsText.size()));
+        DrawFpsText(display, target.window, textGc, stage->Get(), fpsText);
       }
       XFlush(display);
 
