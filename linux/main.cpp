@@ -39,6 +39,14 @@ constexpr Micros kFramePeriod = 1000000 / 60;
 volatile sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int) { g_stopSignal = 1; }
 
+// The stop signals are blocked except while waiting for the next frame; a
+// loop that never has to wait still sees them here.
+bool StopSignalPending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
+}
+
 // --- X errors arrive late and out of line; the handler only notes them. ---
 struct XErrorState {
   Window target = None;      // the window we draw into
@@ -360,7 +368,7 @@ int Run(const kv::HackOptions& options) {
             break;
         }
       }
-      if (quit || g_stopSignal || g_xErrors.targetGone) break;
+      if (quit || g_stopSignal || StopSignalPending() || g_xErrors.targetGone) break;
       if (g_xErrors.fatal) {
         status = Fail("X error: " + g_xErrors.text);
         break;
