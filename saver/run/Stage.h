@@ -65,7 +65,8 @@ class Stage {
   // ran in all. A show that stops (it failed, or Stop was called) stops the
   // stage: the front end should close.
   int Advance(Micros now, const StepObserver& observer = nullptr);
-  // Until the next step of any show falls due; 0 when one is due already.
+  // Until the next step of any show falls due; 0 when one is due already
+  // (and once the stage has stopped).
   Micros TimeUntilNextStep(Micros now) const;
   bool Stopped() const;
   // What made the first show stop, when it failed; empty otherwise.
