@@ -347,9 +347,12 @@ TEST_F(HackTest, PixelSizeEnlargesEveryShowPixel) {
     SCOPED_TRACE("pixel size " + std::to_string(factor));
     const Window w = MakeWindow();
     Child hack(HackArgs({"--window-id", Hex(w), "--pixel-size", std::to_string(factor)}), Env());
-    const int row = AwaitTrack(w);
-    ASSERT_GE(row, 0) << hack.Output();
-    EXPECT_EQ(LineThickness(ReadWindow(X(), w), row), factor);
+    // Row and thickness from one read: the fast show removes its tracks soon.
+    Picture p;
+    int row = -1;
+    ASSERT_TRUE(WaitUntil(milliseconds(10000), [&] { return (row = TrackRow(p = ReadWindow(X(), w))) >= 0; }))
+        << hack.Output();
+    EXPECT_EQ(LineThickness(p, row), factor);
     XDestroyWindow(X(), w);
     XSync(X(), False);
   }
