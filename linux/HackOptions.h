@@ -1,0 +1,39 @@
+// The command line of the X11 program: where to draw, the show's settings
+// and the frame-rate display. Single-dash spellings (-root, -window-id) are
+// accepted because XScreenSaver and its settings program use them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "saver/config/Settings.h"
+
+namespace kv {
+
+struct HackOptions {
+  SaverSettings settings;
+  bool root = false;            // --root: the (virtual) root window
+  bool hasWindowId = false;     // --window-id or XSCREENSAVER_WINDOW
+  unsigned long windowId = 0;
+  bool fps = false;             // --fps: print frames per second and pace
+  bool help = false;
+};
+
+// Raised for an unknown option or a value out of range; the text says which.
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A window id as X clients write it: decimal, or hexadecimal after 0x.
+// Raises OptionError for anything else, for 0 and for values above 32 bits.
+unsigned long ParseWindowId(const std::string& text);
+
+// Parses argv; `xscreensaverWindow` is the environment variable of that
+// name (nullptr when unset). An explicit --window-id wins over it.
+HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscreensaverWindow);
+
+// The --help text, with one line per setting.
+std::string HackHelpText();
+
+}  // namespace kv

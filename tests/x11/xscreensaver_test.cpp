@@ -1,0 +1,147 @@
+// kestrano-vexa under the real XScreenSaver daemon. The daemon launches no
+// hack as root, so the test runs it as a throw-away user on an Xvfb that
+// lets that user in (-ac); it needs root for that and is skipped otherwise.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+#include <dirent.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/x11/XTestRig.h"
+
+namespace kvtest {
+namespace {
+
+using std::chrono::milliseconds;
+namespace fs = std::filesystem;
+
+constexpr char kUser[] = "kvxsstest";
+
+// Every process of a user id, by reading /proc.
+std::vector<pid_t> ProcessesOf(uid_t uid) {
+  std::vector<pid_t> pids;
+  DIR* proc = opendir("/proc");
+  if (!proc) return pids;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    struct stat info {};
+    if (pid > 0 && stat(("/proc/" + std::string(entry->d_name)).c_str(), &info) == 0 && info.st_uid == uid)
+      pids.push_back(pid);
+  }
+  closedir(proc);
+  return pids;
+}
+
+// Whether a process runs the program at `path`.
+bool ProgramRuns(const std::string& path) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (dirent* entry = readdir(proc)) {
+    if (std::atoi(entry->d_name) <= 0) continue;
+    std::error_code error;
+    const fs::path exe = fs::read_symlink(fs::path("/proc") / entry->d_name / "exe", error);
+    if (!error && exe == path) found = true;
+  }
+  closedir(proc);
+  return found;
+}
+
+int RunToEnd(const std::vector<std::string>& argv) {
+  Child c(argv);
+  return c.Wait(milliseconds(30000)) && c.ExitedNormally() ? c.ExitCode() : -1;
+}
+
+// The throw-away user, its home and a copy of the hack it may run; all gone
+// afterwards, with every process the user still has.
+class ThrowAwayUser {
+ public:
+  ThrowAwayUser() {
+    if (!getpwnam(kUser)) created_ = RunToEnd({"useradd", "-m", "-s", "/bin/sh", kUser}) == 0;
+    const passwd* pw = getpwnam(kUser);
+    if (!pw) return;
+    uid_ = pw->pw_uid;
+    gid_ = pw->pw_gid;
+    home_ = pw->pw_dir;
+    char dir[] = "/tmp/kv-xss-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    chmod(dir, 0755);
+  }
+  ~ThrowAwayUser() {
+    if (uid_ != 0) EndProcesses();
+    if (!dir_.empty()) fs::remove_all(dir_);
+    if (created_) RunToEnd({"userdel", "-r", kUser});
+  }
+  bool Ok() const { return uid_ != 0 && !dir_.empty(); }
+  const std::string& Dir() const { return dir_; }
+  std::string SuCommand(const std::string& display, const std::string& command) const {
+    return "DISPLAY=" + display + " exec " + command;
+  }
+  void WriteConfig(const std::string& text) const {
+    const std::string path = home_ + "/.xscreensaver";
+    std::ofstream(path) << text;
+    chown(path.c_str(), uid_, gid_);
+  }
+  void EndProcesses() const {
+    for (int signal : {SIGTERM, SIGKILL}) {
+      for (pid_t pid : ProcessesOf(uid_)) kill(pid, signal);
+      WaitUntil(milliseconds(2000), [&] { return ProcessesOf(uid_).empty(); });
+    }
+  }
+
+ private:
+  bool created_ = false;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+  std::string home_, dir_;
+};
+
+std::vector<std::string> AsUser(const std::string& command) { return {"su", kUser, "-s", "/bin/sh", "-c", command}; }
+
+TEST(XScreenSaver, ShowsTheTracksWhenActiveAndEndsTheHackWhenNot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a throw-away user";
+  if (access("/usr/bin/xscreensaver", X_OK) != 0) GTEST_SKIP() << "xscreensaver is not installed";
+
+  ThrowAwayUser user;
+  ASSERT_TRUE(user.Ok()) << "cannot make the user " << kUser;
+  const std::string hack = user.Dir() + "/kestrano-vexa";
+  fs::copy_file(HackPath(), hack);
+  chmod(hack.c_str(), 0755);
+  user.WriteConfig(
+      "mode: one\n"
+      "selected: 0\n"
+      "lock: False\n"
+      "fade: False\n"
+      "unfade: False\n"
+      "splash: False\n"
+      "programs: " + hack + " -root --pause-darkness 0 --speed-train-move 6\n");
+
+  XServer server(800, 600, /*allowEveryone=*/true);
+  Child daemon(AsUser(user.SuCommand(server.Name(), "xscreensaver --no-splash")));
+  // The daemon takes a moment before it answers commands.
+  ASSERT_TRUE(WaitUntil(milliseconds(15000), [&] {
+    return RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))) == 0;
+  })) << daemon.Output();
+
+  const Window root = DefaultRootWindow(server.Connection());
+  int row = -1;
+  EXPECT_TRUE(WaitUntil(milliseconds(15000), [&] { return (row = TrackRow(ReadWindow(server.Connection(), root))) >= 0; }))
+      << "no track line on the screen; daemon: " << daemon.Output();
+  EXPECT_TRUE(ProgramRuns(hack));
+
+  ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -deactivate"))), 0);
+  EXPECT_TRUE(WaitUntil(milliseconds(5000), [&] { return !ProgramRuns(hack); }))
+      << "the hack still runs after -deactivate";
+  user.EndProcesses();
+}
+
+}  // namespace
+}  // namespace kvtest
