@@ -47,7 +47,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml DESTINATION share/xscr
 file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
 add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
 target_compile_definitions(kv_x11_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
-                                               KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11")
+                                               KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11"
+                                               KV_HACK_XML="${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml")
 kv_include_root(kv_x11_tests PRIVATE linux tests/x11)
 target_link_libraries(kv_x11_tests PRIVATE kv_run X11::X11 GTest::gtest GTest::gtest_main)
 add_dependencies(kv_x11_tests kestrano-vexa)

@@ -1,9 +1,11 @@
 // The command line of the X11 program: where to draw, the show's settings
-// and the frame-rate display. Single-dash spellings (-root, -window-id) are
-// accepted because XScreenSaver and its settings program use them.
+// (the headless player's options, from the settings table) and the
+// frame-rate display. Every option may also be spelt with a single dash
+// (-root, -window-id, -fps), as XScreenSaver and its settings program do.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "saver/config/Settings.h"
@@ -33,7 +35,7 @@ unsigned long ParseWindowId(const std::string& text);
 // name (nullptr when unset). An explicit --window-id wins over it.
 HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscreensaverWindow);
 
-// The --help text, with one line per setting.
+// The --help text, with the settings' lines from the settings table.
 std::string HackHelpText();
 
 }  // namespace kv

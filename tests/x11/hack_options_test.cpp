@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "saver/config/SettingsTable.h"
+
 namespace kv {
 namespace {
 
@@ -24,13 +26,40 @@ TEST(HackOptions, SettingsReachTheirFields) {
       {{"--show-train", "no"}, [](const HackOptions& o) { return !o.settings.ShowTrain; }},
       {{"--linara", "0", "--h0m-d", "0"},
        [](const HackOptions& o) { return !o.settings.CompanyLinara && !o.settings.CompanyH0mD && o.settings.CompanyH0mCH; }},
-      {{"--monitors", "2", "--pixel-size", "3"},
+      {{"--monitor-mode", "2", "--pixel-size", "3"},
        [](const HackOptions& o) { return o.settings.Monitors == 2 && o.settings.PixelSize == 3; }},
+      // The older name; a number beyond the modes is kept as given and read
+      // as the saver reads it (the layout's business), as the player does.
+      {{"--monitors", "1"}, [](const HackOptions& o) { return o.settings.Monitors == 1; }},
+      {{"-monitors", "7"}, [](const HackOptions& o) { return o.settings.Monitors == 7; }},
       {{"-fps", "-root"}, [](const HackOptions& o) { return o.fps && o.root && !o.hasWindowId; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
     EXPECT_TRUE(c.holds(Parse(c.args)));
+  }
+}
+
+// Every setting the player takes, in both spellings, with a value other
+// than its default: the option reaches the row's field and only it.
+TEST(HackOptions, EveryPlayerSettingIsAnOption) {
+  const SaverSettings defaults;
+  for (const SettingRow& row : SettingsTable()) {
+    if (!row.playerOption) continue;
+    const std::string words = row.playerValue;
+    const size_t bar = words.find('|');
+    const int32_t before = SettingValue(row, defaults);
+    const int32_t wanted = bar != std::string::npos ? !before : before == row.playerHigh ? before - 1 : before + 1;
+    const std::string text = words == "0|1" || bar == std::string::npos ? std::to_string(wanted)
+                             : wanted != 0                               ? words.substr(0, bar)
+                                                                         : words.substr(bar + 1);
+    for (const std::string& option : {std::string(row.playerOption), std::string(row.playerOption).substr(1)}) {
+      SCOPED_TRACE(option + " " + text);
+      const HackOptions o = Parse({option.c_str(), text.c_str()});
+      for (const SettingRow& other : SettingsTable())
+        EXPECT_EQ(SettingValue(other, o.settings), &other == &row ? wanted : SettingValue(other, defaults))
+            << (other.valueName ? other.valueName : "a dialog-only setting");
+    }
   }
 }
 
@@ -51,8 +80,10 @@ TEST(HackOptions, RefusesWhatItCannotUse) {
       {"--speed"},                       // unknown
       {"--pause-darkness"},              // no value
       {"--pause-darkness", "1.5"},       // not a whole number
-      {"--monitors", "3"},               // out of range
-      {"--pixel-size", "5"},
+      {"--monitors", "x"},
+      {"--monitor-mode", "-2147483648"},  // below the player's range
+      {"--pixel-size", "99999999999"},
+      {"--speed-train-move", "1000001"},
       {"--show-logo", "maybe"},
       {"--track-method", "drop"},
       {"--window-id", "0"},

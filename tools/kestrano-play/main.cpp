@@ -14,6 +14,7 @@
 
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
+#include "saver/config/SettingOptions.h"
 #include "saver/config/SettingsTable.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/MemoryCanvas.h"
@@ -110,63 +111,20 @@ kv::MonitorArea ParseMonitor(const std::string& option, const std::string& text)
 }
 
 long ParseLong(const std::string& option, const std::string& text, long low, long high) {
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high)
-    Fail(option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
-         text + "'");
-  return value;
+  try {
+    return kv::ParseWholeNumber(option, text, low, high);
+  } catch (const kv::OptionValueError& e) {
+    Fail(e.what());
+  }
 }
 
-bool ParseFlag(const std::string& option, const std::string& text) {
-  if (text == "1" || text == "true" || text == "yes") return true;
-  if (text == "0" || text == "false" || text == "no") return false;
-  Fail(option + " wants 0 or 1, not '" + text + "'");
-}
-
-// The settings part of the help: one line per option of the settings
-// table, with the saver's default.
+// The settings part of the help comes from the settings table, with the
+// saver's defaults.
 void PrintHelp() {
   std::fputs(kHelp, stdout);
   std::puts("\nSettings (as the configuration dialog or the registry can set them; defaults\nare the saver's):");
-  const kv::SaverSettings defaults;
-  for (const kv::SettingRow& row : kv::SettingsTable()) {
-    if (!row.playerOption) continue;
-    const std::string words = row.playerValue;
-    const size_t bar = words.find('|');
-    const int32_t value = kv::SettingValue(row, defaults);
-    const std::string shown = words == "0|1" || bar == std::string::npos
-                                  ? std::to_string(value)
-                                  : value != 0 ? words.substr(0, bar) : words.substr(bar + 1);
-    std::string help = row.playerHelp;
-    for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
-      help.insert(at + 1, 25, ' ');
-    std::printf("  %-22s %s (%s)\n", (std::string(row.playerOption) + " " + words).c_str(), help.c_str(),
-                shown.c_str());
-  }
+  std::fputs(kv::SettingOptionsHelp(kv::SaverSettings{}).c_str(), stdout);
   std::fputs(kHelpEnd, stdout);
-}
-
-const kv::SettingRow* SettingForOption(const std::string& option) {
-  for (const kv::SettingRow& row : kv::SettingsTable())
-    if (row.playerOption && option == row.playerOption) return &row;
-  return nullptr;
-}
-
-// A setting's value from its option's text: a flag as 0|1 (or the row's two
-// words, on first), a number within the row's range.
-int32_t ParseSetting(const kv::SettingRow& row, const std::string& text) {
-  const std::string words = row.playerValue;
-  const size_t bar = words.find('|');
-  if (words == "0|1") return ParseFlag(row.playerOption, text) ? 1 : 0;
-  if (bar != std::string::npos) {
-    if (text == words.substr(0, bar)) return 1;
-    if (text == words.substr(bar + 1)) return 0;
-    Fail(std::string(row.playerOption) + " wants " + words.substr(0, bar) + " or " + words.substr(bar + 1) +
-         ", not '" + text + "'");
-  }
-  return static_cast<int32_t>(ParseLong(row.playerOption, text, row.playerLow, row.playerHigh));
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -227,8 +185,12 @@ Options ParseOptions(int argc, char** argv) {
       o.frameStep = ParseLong(arg, v, 1, 1000000);
     } else if (arg == "--out") {
       o.out = v;
-    } else if (const kv::SettingRow* row = SettingForOption(arg)) {
-      kv::SetSettingValue(*row, s, ParseSetting(*row, v));
+    } else if (const kv::SettingRow* row = kv::SettingForOption(arg)) {
+      try {
+        kv::SetSettingValue(*row, s, kv::ParseSettingOption(*row, v));
+      } catch (const kv::OptionValueError& e) {
+        Fail(e.what());
+      }
     } else {
       Fail("unknown option: " + arg);
     }
