@@ -29,13 +29,13 @@ endif()
 # The X11 program, also an XScreenSaver hack. Installed where Debian's
 # XScreenSaver looks for hacks and for their settings descriptions.
 find_package(X11 REQUIRED)
-if(NOT X11_Xext_FOUND OR NOT X11_Xinerama_FOUND)
-  message(FATAL_ERROR "kestrano-vexa needs libxext-dev and libxinerama-dev (scripts/install-deps.sh)")
+if(NOT X11_Xext_FOUND OR NOT X11_Xinerama_FOUND OR NOT X11_Xrandr_FOUND)
+  message(FATAL_ERROR "kestrano-vexa needs libxext-dev, libxinerama-dev and libxrandr-dev (scripts/install-deps.sh)")
 endif()
 file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp)
 add_executable(kestrano-vexa ${KV_LINUX_SOURCES})
 kv_include_root(kestrano-vexa PRIVATE linux)
-target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures X11::X11 X11::Xext X11::Xinerama)
+target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures X11::X11 X11::Xext X11::Xinerama X11::Xrandr)
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
 endif()
@@ -45,11 +45,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml DESTINATION share/xscr
 # Its tests: each starts a private Xvfb; as root also Xorg with two monitors
 # and the real XScreenSaver.
 file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
-add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
+add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp
+                            ${CMAKE_SOURCE_DIR}/linux/RefreshRate.cpp)
 target_compile_definitions(kv_x11_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
                                                KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11"
                                                KV_HACK_XML="${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml")
 kv_include_root(kv_x11_tests PRIVATE linux tests/x11)
-target_link_libraries(kv_x11_tests PRIVATE kv_run X11::X11 GTest::gtest GTest::gtest_main)
+target_link_libraries(kv_x11_tests PRIVATE kv_run X11::X11 X11::Xrandr GTest::gtest GTest::gtest_main)
 add_dependencies(kv_x11_tests kestrano-vexa)
 gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "linux/HackOptions.h"
+#include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
 #include "saver/base/Random.h"
 #include "saver/run/ScreenLayout.h"
@@ -31,10 +32,6 @@ using kv::Micros;
 using kv::Rect;
 
 constexpr char kProgram[] = "kestrano-vexa";
-// XScreenSaver asks hacks to present at the display's pace; X offers no
-// portable vertical-blank wait, so frames follow a 60 Hz clock.
-constexpr Micros kFramePeriod = 1000000 / 60;
-
 // --- Signals: SIGTERM (XScreenSaver's way of ending a hack) and SIGINT. ---
 volatile sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int) { g_stopSignal = 1; }
@@ -221,6 +218,17 @@ bool UseWindow(Display* display, Window window, Target& t) {
   return !g_xErrors.targetGone;
 }
 
+// The refresh rate of the monitors the window is on (0: X tells none).
+// Frames go out at that rate: X offers no portable vertical-blank wait, so
+// a clock of that rate paces them.
+double WindowRefreshHz(Display* display, const Target& t) {
+  int x = 0, y = 0;
+  Window child = None;
+  const Window root = DefaultRootWindow(display);
+  if (!XTranslateCoordinates(display, t.window, root, 0, 0, &x, &y, &child)) return 0;
+  return kv::RefreshHzAt(display, root, Rect{x, y, x + t.width, y + t.height});
+}
+
 // The monitors the window covers, in window coordinates: each Xinerama
 // screen cut to the window. The first of them counts as the main monitor,
 // as Xinerama names no other. Without Xinerama, or when the window lies
@@ -320,6 +328,8 @@ int Run(const kv::HackOptions& options) {
     int stageWidth = 0, stageHeight = 0;
     Rect exposed;  // parts of the window that lost what they showed
     Micros nextFrame = 0;
+    double refreshHz = -1;  // none asked yet
+    Micros framePeriod = kv::FramePeriod(0);
     FrameMeter meter(kv::MonotonicMicros());
     std::string fpsText;
     bool quit = false;
@@ -380,6 +390,16 @@ int Run(const kv::HackOptions& options) {
         const kv::SaverSettings& settings = options.settings;
         const kv::ScreenLayout layout =
             kv::LayoutScreens(WindowMonitors(display, target), settings.Monitors, settings.PixelSize);
+        // A moved window may have reached another monitor.
+        const double hz = WindowRefreshHz(display, target);
+        if (options.fps && hz != refreshHz) {
+          if (hz > 0)
+            std::printf("frames at %.2f Hz, the monitor's refresh rate\n", hz);
+          else
+            std::printf("frames at %.0f Hz: the X server tells no refresh rate\n", kv::kFallbackRefreshHz);
+        }
+        refreshHz = hz;
+        framePeriod = kv::FramePeriod(hz);
         // A moved window may keep its layout; a new one starts the shows
         // afresh: their track rows and corner places belong to the old one.
         if (!stage || stageWidth != target.width || stageHeight != target.height ||
@@ -423,7 +443,7 @@ int Run(const kv::HackOptions& options) {
           if (options.fps && !fpsText.empty()) DrawFpsText(display, target.window, textGc, stage->Get(), fpsText);
           presenter.Finish();
           meter.CountFrame();
-          nextFrame = nextFrame + kFramePeriod > now ? nextFrame + kFramePeriod : now + kFramePeriod;
+          nextFrame = nextFrame + framePeriod > now ? nextFrame + framePeriod : now + framePeriod;
         }
       }
       if (options.fps && meter.Due(now)) {
