@@ -2,12 +2,16 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "saver/config/Settings.h"
+#include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
 #include "saver/run/win32/SystemLibrary.h"
 
@@ -21,7 +25,10 @@ constexpr wchar_t kWindowClass[] = L"KestranoScreenSaveForm";
 constexpr wchar_t kCaption[] = L"Kestrano VEXA 2001";
 constexpr UINT_PTR kMouseTimerId = 1;
 constexpr UINT kMouseTimerInterval = 1000;
-// Posted by a tick when the show has ended: the window closes on its own thread.
+// Frames while a modal loop that is not ours runs (the password dialog).
+constexpr UINT_PTR kModalFrameTimerId = 2;
+// Posted by a frame when the show has ended: the window closes once the
+// frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
 
 void RegisterWindowClass() {
@@ -93,6 +100,30 @@ class TickDc {
   HDC dc_;
 };
 
+// A top-down 32-bit DIB header for `rows` rows of a bitmap `width` wide.
+BITMAPINFO DibHeader(int width, int rows) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -rows;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// Copies rectangle r of the picture to the same place on dc.
+void CopyPicture(HDC dc, const Bitmap& picture, const Rect& r) {
+  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int right = std::min(r.right, picture.Width()), bottom = std::min(r.bottom, picture.Height());
+  if (right <= left || bottom <= top) return;
+  // A DIB of exactly the rows needed, starting at the first of them: top-down
+  // DIBs read their start row in ways that differ between systems otherwise.
+  const int rows = bottom - top;
+  BITMAPINFO info = DibHeader(picture.Width(), rows);
+  SetDIBitsToDevice(dc, left, top, right - left, rows, left, 0, 0, rows, picture.Row(top), &info, DIB_RGB_COLORS);
+}
+
 }  // namespace
 
 TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(mainWindow) {
@@ -116,19 +147,34 @@ TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(main
 TScreenSaveForm::~TScreenSaveForm() = default;
 
 void TScreenSaveForm::FormCreate() {
-  timer_.SetOnTimer([this](TMMTimer& sender) { TimerTick(sender); });
   // Placed at (0, 0) and sized to the screen by CreateWindowEx; topmost by
   // its extended style.
   SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
   saverStateSet_ = true;
   MouseGrace = 4;
-  canvas_ = std::make_unique<GdiCanvas>(window_);
+  Canvas* canvas = nullptr;
+  if (IsPaletteDevice()) {
+    gdiCanvas_ = std::make_unique<GdiCanvas>(window_);
+    canvas = gdiCanvas_.get();
+  } else {
+    RECT client = {};
+    GetClientRect(window_, &client);
+    picture_ = Bitmap(client.right, client.bottom);
+    pictureCanvas_ = std::make_unique<MemoryCanvas>(picture_);
+    canvas = pictureCanvas_.get();
+  }
   // The show's own creation: order position and logo count 0, and the first
   // train's category.
-  show_ = std::make_unique<ShowSequence>(*canvas_, Settings());
+  show_ = std::make_unique<ShowSequence>(*canvas, Settings());
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
+  framePeriod_ = DisplayFramePeriod(window_);
+  try {
+    frameTimer_ = std::make_unique<FrameTimer>();
+  } catch (const std::exception&) {
+    // Without a timer there are no frames: the show ends when it starts.
+  }
 }
 
 void TScreenSaveForm::Show() {
@@ -139,43 +185,71 @@ void TScreenSaveForm::Show() {
 }
 
 void TScreenSaveForm::FormShow() {
-  // Starting the timer under the lock is safe only with no event left that
-  // a tick could come from.
-  StopTicks();
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
-  stopping_ = false;
   shown_ = true;
   const uint32_t first = show_->Start();
   eraseBackground_ = show_->EraseBackground();
   lastMode_ = static_cast<int>(show_->Mode());
-  timer_.SetInterval(first);
-  try {
-    timer_.SetEnabled(true);
-  } catch (const EMMTimer&) {
-    // No timer, no show: end as a failed tick would.
-    stopping_ = true;
-    show_->Stop();
-    PostMessageW(window_, kShowEnded, 0, 0);
+  prepareTried_ = false;
+  if (pictureCanvas_) {
+    // The show runs over what the screen showed unless it is cleared.
+    picture_.Fill(kBlack);
+    if (!eraseBackground_) CaptureScreen();
+    pictureCanvas_->TakeChangedRect();
   }
+  const Micros now = MonotonicMicros();
+  pacer_.Start(now, first);
+  nextFrame_ = now;
+  stopping_ = false;
+  if (!frameTimer_) EndShowFromFrame();
+}
+
+void TScreenSaveForm::CaptureScreen() {
+  const int w = picture_.Width(), h = picture_.Height();
+  if (w <= 0 || h <= 0) return;
+  HDC screen = GetDC(nullptr);
+  if (!screen) return;
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = DibHeader(w, h);
+  void* bits = nullptr;
+  HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    RECT where = {};
+    GetWindowRect(window_, &where);
+    if (BitBlt(memory, 0, 0, w, h, screen, where.left, where.top, SRCCOPY)) {
+      GdiFlush();
+      const auto* source = static_cast<const uint32_t*>(bits);
+      for (int y = 0; y < h; ++y) {
+        uint32_t* row = picture_.Row(y);
+        for (int x = 0; x < w; ++x) row[x] = ColorOnly(source[static_cast<size_t>(y) * w + x]);
+      }
+    }
+    SelectObject(memory, old);
+  }
+  if (dib) DeleteObject(dib);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
 }
 
 void TScreenSaveForm::FormPaint() {
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
   if (dc && show_) {
-    canvas_->Attach(dc);
-    show_->Paint();
-    canvas_->Detach();
+    if (pictureCanvas_) {
+      CopyPicture(dc, picture_, Rect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+    } else {
+      gdiCanvas_->Attach(dc);
+      show_->Paint();
+      gdiCanvas_->Detach();
+    }
   }
   EndPaint(window_, &ps);
 }
 
 void TScreenSaveForm::FormHide() {
   if (!saverStateSet_) return;
-  StopTicks();
+  stopping_ = true;
   SetMouseTimer(false);
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
   ShowCursor(TRUE);
   // A copy that goes because an older one runs leaves the flag alone: the
   // older one still runs, and on Windows 9x the flag is what keeps
@@ -186,37 +260,89 @@ void TScreenSaveForm::FormHide() {
   saverStateSet_ = false;
   shown_ = false;
   if (show_) {
-    TickDc dc(window_, *canvas_);
-    show_->Hide();
-  }
-}
-
-void TScreenSaveForm::StopTicks() {
-  {
-    std::lock_guard<std::recursive_mutex> lock(showLock_);
-    stopping_ = true;
-  }
-  // Outside the lock: a tick that has begun may be waiting for it.
-  timer_.StopAndWait();
-}
-
-void TScreenSaveForm::TimerTick(TMMTimer& sender) {
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
-  if (stopping_ || !show_) return;
-  sender.SetEnabled(false);
-  uint32_t next = 0;
-  try {
-    TickDc dc(window_, *canvas_);
-    if (dc.Ok()) next = show_->Tick();
-    if (SoakLogWanted()) ReportTrainEnd();
-    if (next != 0) {
-      sender.SetInterval(next);
-      sender.SetEnabled(true);
-      return;
+    if (gdiCanvas_) {
+      TickDc dc(window_, *gdiCanvas_);
+      show_->Hide();
+    } else {
+      show_->Hide();
     }
-  } catch (...) {
-    // A timer that cannot start again ends the show like any failed tick.
   }
+}
+
+Micros TScreenSaveForm::NextWake() const {
+  if (stopping_ || !show_ || pacer_.Stopped()) return kNever;
+  // Steps that fall due before the next frame wait for it; a pause sleeps
+  // until its end.
+  return std::max(pacer_.NextDue(), nextFrame_);
+}
+
+void TScreenSaveForm::RunFrameIfDue() {
+  const Micros now = MonotonicMicros();
+  if (now >= NextWake()) RunFrame(now);
+}
+
+int TScreenSaveForm::RunDueSteps(Micros now) {
+  return pacer_.RunDue(now, [this] {
+    const uint32_t next = show_->Tick();
+    if (SoakLogWanted()) ReportTrainEnd();
+    return next;
+  });
+}
+
+void TScreenSaveForm::RunFrame(Micros now) {
+  const bool runStarts = show_->Mode() == ShowMode::TrainRun && !show_->Train();
+  int steps = 0;
+  if (pictureCanvas_) {
+    steps = RunDueSteps(now);
+    Present(pictureCanvas_->TakeChangedRect());
+  } else {
+    TickDc dc(window_, *gdiCanvas_);
+    if (dc.Ok()) {
+      steps = RunDueSteps(now);
+    } else {
+      // No device context, no drawing: the show ends as a failed step would.
+      show_->Stop();
+    }
+  }
+  const Micros took = MonotonicMicros() - now;
+  if (steps > 0) {
+    ++framesThisTrain_;
+    longestFrame_ = std::max(longestFrame_, took);
+    if (runStarts && show_->Train()) runStartFrame_ = took;
+  }
+  // On a grid of display frames; after a pause or a stall a new grid starts.
+  nextFrame_ = nextFrame_ + framePeriod_ > now ? nextFrame_ + framePeriod_ : now + framePeriod_;
+  if (show_->Mode() == ShowMode::Stopped || pacer_.Stopped()) {
+    EndShowFromFrame();
+    return;
+  }
+  PrepareAhead();
+}
+
+void TScreenSaveForm::Present(const Rect& changed) {
+  if (changed.Width() <= 0 || changed.Height() <= 0) return;
+  if (HDC dc = GetDC(window_)) {
+    CopyPicture(dc, picture_, changed);
+    ReleaseDC(window_, dc);
+  }
+}
+
+void TScreenSaveForm::PrepareAhead() {
+  if (show_->Mode() != ShowMode::Darkness) {
+    prepareTried_ = false;
+    return;
+  }
+  if (prepareTried_) return;
+  // Nothing moves in the dark pause: the work is not seen, and the run's
+  // first frame only draws.
+  prepareTried_ = true;
+  const Micros start = MonotonicMicros();
+  show_->PrepareNextTrain();
+  prepareTime_ = MonotonicMicros() - start;
+}
+
+void TScreenSaveForm::EndShowFromFrame() {
+  if (stopping_) return;
   stopping_ = true;
   show_->Stop();
   PostMessageW(window_, kShowEnded, 0, 0);
@@ -233,11 +359,18 @@ void TScreenSaveForm::ReportTrainEnd() {
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof(memory);
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-  char line[160];
-  snprintf(line, sizeof(line), "train %d gdi %d workingset %llu private %llu\r\n", trainsFinished_,
-           GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
-           static_cast<unsigned long long>(memory.PagefileUsage));
+  char line[256];
+  snprintf(line, sizeof(line),
+           "train %d gdi %d workingset %llu private %llu frames %u longest-frame-us %lld run-start-frame-us %lld "
+           "prepare-us %lld\r\n",
+           trainsFinished_, GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
+           static_cast<unsigned long long>(memory.PagefileUsage), framesThisTrain_,
+           static_cast<long long>(longestFrame_), static_cast<long long>(runStartFrame_),
+           static_cast<long long>(prepareTime_));
   AppendSoakLog(line);
+  framesThisTrain_ = 0;
+  longestFrame_ = 0;
+  runStartFrame_ = 0;
 }
 
 void TScreenSaveForm::SetMouseTimer(bool enabled) {
@@ -261,12 +394,9 @@ void TScreenSaveForm::MouseTimerTick() {
 }
 
 void TScreenSaveForm::StopShow() {
-  StopTicks();
+  stopping_ = true;
   SetMouseTimer(false);
-  {
-    std::lock_guard<std::recursive_mutex> lock(showLock_);
-    if (show_) show_->Stop();
-  }
+  if (show_) show_->Stop();
   Close();
 }
 
@@ -293,8 +423,11 @@ void TScreenSaveForm::RequestExit() {
     return;
   }
 
-  // The show goes on behind the password dialog: no lock is held here.
+  // The show goes on behind the password dialog: its modal loop is not
+  // ours, so a window timer asks for the frames meanwhile (coarser, but
+  // the pace is the clock's).
   ShowCursor(TRUE);
+  SetTimer(window_, kModalFrameTimerId, USER_TIMER_MINIMUM, nullptr);
   {
     using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
     ScopedLibrary library(SystemDirectoryFile(L"PASSWORD.CPL"));
@@ -303,6 +436,7 @@ void TScreenSaveForm::RequestExit() {
     // password: the saver ends without one.
     if (!verify || (verify(window_) & 0xFF) != 0) Close();
   }
+  KillTimer(window_, kModalFrameTimerId);
   MouseGrace = 4;
   ShowCursor(FALSE);
 }
@@ -315,11 +449,10 @@ LRESULT CALLBACK TScreenSaveForm::WindowProc(HWND window, UINT message, WPARAM w
 
 LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      std::lock_guard<std::recursive_mutex> lock(showLock_);
-      if (!eraseBackground_) return 0;
+    case WM_ERASEBKGND:
+      // The picture covers the whole window: painting it is the erase.
+      if (pictureCanvas_ || !eraseBackground_) return pictureCanvas_ ? 1 : 0;
       return DefWindowProcW(window_, message, wParam, lParam);
-    }
     case WM_PAINT:
       FormPaint();
       return 0;
@@ -347,6 +480,10 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         MouseTimerTick();
         return 0;
       }
+      if (wParam == kModalFrameTimerId) {
+        RunFrameIfDue();
+        return 0;
+      }
       break;
     case kShowEnded:
       StopShow();
@@ -359,8 +496,9 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_DESTROY:
-      StopTicks();
+      stopping_ = true;
       SetMouseTimer(false);
+      KillTimer(window_, kModalFrameTimerId);
       closed_ = true;
       if (mainWindow_) PostQuitMessage(0);
       return 0;
@@ -370,17 +508,44 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+bool TScreenSaveForm::RunUntilClosed(int& quitCode) {
+  MSG msg;
+  while (!closed_) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quitCode = static_cast<int>(msg.wParam);
+        return false;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (closed_) return true;
+    }
+    RunFrameIfDue();
+    const Micros wake = NextWake();
+    DWORD handles = 0;
+    HANDLE timer = nullptr;
+    if (wake != kNever && frameTimer_) {
+      frameTimer_->Arm(wake - MonotonicMicros());
+      timer = frameTimer_->Handle();
+      handles = 1;
+    }
+    // Input first: a frame never waits behind a burst of messages for long,
+    // and the thread going idle here is also when Wine shows what was drawn.
+    MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  return true;
+}
+
 void TScreenSaveForm::Free() {
-  StopTicks();
+  stopping_ = true;
   FormHide();
   if (!closed_ && IsWindow(window_)) {
     DestroyWindow(window_);
   }
-  {
-    std::lock_guard<std::recursive_mutex> lock(showLock_);
-    show_.reset();
-    canvas_.reset();
-  }
+  show_.reset();
+  pictureCanvas_.reset();
+  gdiCanvas_.reset();
+  frameTimer_.reset();
   singleInstance_.reset();
   if (SoakLogWanted()) {
     char line[64];
@@ -395,23 +560,14 @@ void ShowSaverModal(HWND owner) {
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   form->Show();
-  MSG msg;
-  bool quit = false;
-  while (!form->Closed()) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  int quitCode = 0;
+  const bool quit = !form->RunUntilClosed(quitCode);
   if (ownerWasEnabled) {
     EnableWindow(owner, TRUE);
     SetForegroundWindow(owner);
   }
   form->Free();
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  if (quit) PostQuitMessage(quitCode);
 }
 
 }  // namespace kv
