@@ -13,6 +13,15 @@ if(KV_PLAYER_SOURCES)
   target_link_libraries(kestrano-play PRIVATE kv_core kv_pictures)
 endif()
 
+# The screen sampler the Wine tests watch the saver's screen with (X11 and
+# its shared-memory extension).
+find_package(X11 REQUIRED)
+if(NOT X11_Xext_FOUND)
+  message(FATAL_ERROR "libXext is needed for tools/screen-sampler (libxext-dev)")
+endif()
+add_executable(screen-sampler ${CMAKE_SOURCE_DIR}/tools/screen-sampler/main.cpp)
+target_link_libraries(screen-sampler PRIVATE X11::X11 X11::Xext)
+
 file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 if(KV_BENCH_SOURCES)
   find_package(benchmark REQUIRED)

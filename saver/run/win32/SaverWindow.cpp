@@ -272,8 +272,9 @@ void TScreenSaveForm::FormHide() {
 Micros TScreenSaveForm::NextWake() const {
   if (stopping_ || !show_ || pacer_.Stopped()) return kNever;
   // Steps that fall due before the next frame wait for it; a pause sleeps
-  // until its end.
-  return std::max(pacer_.NextDue(), nextFrame_);
+  // until its end, once the next train is made.
+  const Micros due = show_->Mode() == ShowMode::Darkness && !prepareTried_ ? nextFrame_ : pacer_.NextDue();
+  return std::max(due, nextFrame_);
 }
 
 void TScreenSaveForm::RunFrameIfDue() {
@@ -285,12 +286,20 @@ int TScreenSaveForm::RunDueSteps(Micros now) {
   return pacer_.RunDue(now, [this] {
     const uint32_t next = show_->Tick();
     if (SoakLogWanted()) ReportTrainEnd();
+    if (show_->Mode() != ShowMode::Darkness) {
+      prepareTried_ = false;
+    } else if (next < 2 * framePeriod_ / 1000) {
+      // A pause too short to wait for the frame's end: the next train is
+      // made now, while the screen is dark.
+      PrepareAhead();
+    }
     return next;
   });
 }
 
 void TScreenSaveForm::RunFrame(Micros now) {
-  const bool runStarts = show_->Mode() == ShowMode::TrainRun && !show_->Train();
+  const TTrain* trainBefore = show_->Train();
+  const Micros preparedBefore = prepareTime_;
   int steps = 0;
   if (pictureCanvas_) {
     steps = RunDueSteps(now);
@@ -304,11 +313,12 @@ void TScreenSaveForm::RunFrame(Micros now) {
       show_->Stop();
     }
   }
-  const Micros took = MonotonicMicros() - now;
   if (steps > 0) {
+    // A preparation within the frame is counted on its own.
+    const Micros took = MonotonicMicros() - now - (prepareTime_ - preparedBefore);
     ++framesThisTrain_;
     longestFrame_ = std::max(longestFrame_, took);
-    if (runStarts && show_->Train()) runStartFrame_ = took;
+    if (!trainBefore && show_->Train()) runStartFrame_ = took;
   }
   // On a grid of display frames; after a pause or a stall a new grid starts.
   nextFrame_ = nextFrame_ + framePeriod_ > now ? nextFrame_ + framePeriod_ : now + framePeriod_;
@@ -316,7 +326,9 @@ void TScreenSaveForm::RunFrame(Micros now) {
     EndShowFromFrame();
     return;
   }
-  PrepareAhead();
+  // The dark pause has begun and lasts: the next train is made after this
+  // frame is on the screen.
+  if (show_->Mode() == ShowMode::Darkness) PrepareAhead();
 }
 
 void TScreenSaveForm::Present(const Rect& changed) {
@@ -328,17 +340,13 @@ void TScreenSaveForm::Present(const Rect& changed) {
 }
 
 void TScreenSaveForm::PrepareAhead() {
-  if (show_->Mode() != ShowMode::Darkness) {
-    prepareTried_ = false;
-    return;
-  }
   if (prepareTried_) return;
   // Nothing moves in the dark pause: the work is not seen, and the run's
   // first frame only draws.
   prepareTried_ = true;
   const Micros start = MonotonicMicros();
   show_->PrepareNextTrain();
-  prepareTime_ = MonotonicMicros() - start;
+  prepareTime_ += MonotonicMicros() - start;
 }
 
 void TScreenSaveForm::EndShowFromFrame() {
@@ -371,6 +379,7 @@ void TScreenSaveForm::ReportTrainEnd() {
   framesThisTrain_ = 0;
   longestFrame_ = 0;
   runStartFrame_ = 0;
+  prepareTime_ = 0;
 }
 
 void TScreenSaveForm::SetMouseTimer(bool enabled) {

@@ -30,6 +30,7 @@ namespace kv {
 
 class FrameTimer;
 class GdiCanvas;
+class TTrain;
 class MemoryCanvas;
 class ShowSequence;
 class TSingleInstance;
@@ -69,7 +70,7 @@ class TScreenSaveForm {
   void FormPaint();
   void FormHide();
   // The frame's work when one is due: the due steps, one copy to the window,
-  // then, in the dark pause, the next train made ahead.
+  // and in the dark pause the next train made ahead.
   void RunFrameIfDue();
   void RunFrame(Micros now);
   int RunDueSteps(Micros now);
@@ -116,9 +117,9 @@ class TScreenSaveForm {
   int trainsFinished_ = 0;
   int lastMode_ = -1;
   uint32_t framesThisTrain_ = 0;
-  Micros longestFrame_ = 0;      // of this train, steps and copy
+  Micros longestFrame_ = 0;      // of this train: steps and copy
   Micros runStartFrame_ = 0;     // the frame of the run's first step
-  Micros prepareTime_ = 0;       // making the train ahead, in the dark pause
+  Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
 };
 
 // The Test button of the configuration dialog: shows the saver window owned
