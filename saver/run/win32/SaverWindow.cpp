@@ -196,6 +196,9 @@ void TScreenSaveForm::FormShow() {
     if (!eraseBackground_) CaptureScreen();
     pictureCanvas_->TakeChangedRect();
   }
+  // The first train is made before the window appears: a dark pause of
+  // 0 seconds leaves no frame for it.
+  if (show_->Mode() == ShowMode::Darkness) PrepareAhead();
   const Micros now = MonotonicMicros();
   pacer_.Start(now, first);
   nextFrame_ = now;
