@@ -5,11 +5,14 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Train.h"
 #include "saver/run/Random.h"
+#include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/Stage.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace {
@@ -144,5 +147,51 @@ void BM_ShowCycle(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShowCycle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The show under the default 15.625 ms clock of Windows 10 and later, paced
+// by the clock: how far the steps run in 60 s of show time fall from the
+// designed 60 s / interval (pace_error_pct), per speed setting. The time
+// measured is the CPU cost of the whole simulated minute.
+void BM_PaceOnWindowsClock(benchmark::State& state) {
+  const int32_t speed = static_cast<int32_t>(state.range(0));
+  constexpr kv::Micros kClock = 15'625, kShowTime = 60'000'000;
+  kv::SaverSettings settings;
+  settings.PauseDarkness = 0;
+  settings.SpeedTrainMove = speed;
+  const kv::ScreenLayout layout = kv::LayoutScreens({kv::MonitorArea{kv::Rect{0, 0, 1024, 768}, true}}, 0, 0);
+  double error = 0;
+  for (auto _ : state) {
+    kv::Randomize(3);
+    kv::CategoryTrainCounter() = 0;
+    kv::Stage stage(layout, settings);
+    stage.Start(0);
+    int64_t steps = 0;
+    for (kv::Micros now = 0; now <= kShowTime;) {
+      steps += stage.Advance(now);
+      const kv::Micros due = now + stage.TimeUntilNextStep(now);
+      now = (due + kClock - 1) / kClock * kClock;
+    }
+    if (stage.Stopped()) {
+      state.SkipWithError(stage.FailureText().c_str());
+      return;
+    }
+    const double designed = static_cast<double>(kShowTime) / ((7 - speed) * 1000);
+    error = (static_cast<double>(steps) / designed - 1) * 100;
+  }
+  state.counters["pace_error_pct"] = error;
+}
+BENCHMARK(BM_PaceOnWindowsClock)->Arg(1)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A whole 1280 x 720 picture enlarged to 3840 x 2160 (pixel size 3), as an
+// X11 front end without a scaler does after a repaint.
+void BM_EnlargeWholeFrame(benchmark::State& state) {
+  kv::Bitmap picture(1280, 720, kv::Rgb(10, 20, 30));
+  std::vector<uint32_t> screen(3840u * 2160u);
+  for (auto _ : state) {
+    kv::EnlargePixels(picture, kv::Rect{0, 0, 1280, 720}, 3, screen.data(), 3840);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_EnlargeWholeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -71,6 +71,8 @@ void LoadSettings(SaverSettings& s, SettingsRegistry& r, uint16_t userLangId) {
   ReadBool(r, view, "Show Train", s.ShowTrain);
   ReadBool(r, view, "Fade In", s.FadeIn);
   ReadInt(r, view, "Traintype", s.TrainType);
+  ReadInt(r, view, "Monitors", s.Monitors);
+  ReadInt(r, view, "Pixel Size", s.PixelSize);
 }
 
 void SaveSettings(const SaverSettings& s, SettingsRegistry& r, const std::string& saverVersion) {
@@ -93,6 +95,8 @@ void SaveSettings(const SaverSettings& s, SettingsRegistry& r, const std::string
   r.WriteNumber(view, "Show Train", b(s.ShowTrain));
   r.WriteNumber(view, "Fade In", b(s.FadeIn));
   r.WriteNumber(view, "Traintype", n(s.TrainType));
+  r.WriteNumber(view, "Monitors", n(s.Monitors));
+  r.WriteNumber(view, "Pixel Size", n(s.PixelSize));
 
   const std::string timing = Sub("Timing");
   r.WriteNumber(timing, "Speed FadeLogo", n(s.SpeedFadeLogo));

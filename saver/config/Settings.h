@@ -45,6 +45,8 @@ struct SaverSettings {
   uint8_t PriorityFO = 5;
   uint8_t PriorityBVZ = 2;
   uint8_t PriorityDFB = 2;
+  int32_t Monitors = 0;         // 0 a show per monitor, 1 one show across them, 2 main monitor only
+  int32_t PixelSize = 0;        // 0 automatic, 1..4 screen pixels per show pixel
 };
 
 // The shared instance that every part of the program reads.

@@ -48,16 +48,23 @@ bool ParseNumber(const std::string& text, int& value) {
 
 enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 
-// A w x h picture 10 pixels from both edges of its corner of a W x H window.
-Rect PlaceInCorner(Corner corner, int w, int h, int W, int H) {
+// A w x h picture 10 pixels from both edges of its corner of area `a` (the
+// whole window on a single screen).
+Rect PlaceInCorner(Corner corner, int w, int h, const Rect& a) {
+  const int L = a.left + kCornerMargin, T = a.top + kCornerMargin;
+  const int R = a.right - kCornerMargin, B = a.bottom - kCornerMargin;
   switch (corner) {
-    case Corner::TopLeft: return Rect{kCornerMargin, kCornerMargin, kCornerMargin + w, kCornerMargin + h};
-    case Corner::TopRight: return Rect{W - w - kCornerMargin, kCornerMargin, W - kCornerMargin, h + kCornerMargin};
-    case Corner::BottomLeft: return Rect{kCornerMargin, H - h - kCornerMargin, w + kCornerMargin, H - kCornerMargin};
-    case Corner::BottomRight:
-      return Rect{W - w - kCornerMargin, H - h - kCornerMargin, W - kCornerMargin, H - kCornerMargin};
+    case Corner::TopLeft: return Rect{L, T, L + w, T + h};
+    case Corner::TopRight: return Rect{R - w, T, R, T + h};
+    case Corner::BottomLeft: return Rect{L, B - h, L + w, B};
+    case Corner::BottomRight: return Rect{R - w, B - h, R, B};
   }
   return Rect{};
+}
+
+// The geometry's rectangle, or the whole canvas where it gives none.
+Rect OrWholeCanvas(const Rect& r, const Canvas& canvas) {
+  return r.Width() <= 0 || r.Height() <= 0 ? canvas.ClipRect() : r;
 }
 
 }  // namespace
@@ -111,7 +118,8 @@ const char* ShowModeName(ShowMode mode) {
   return "?";
 }
 
-ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings) : canvas_(canvas), settings_(settings) {
+ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowGeometry& geometry)
+    : canvas_(canvas), settings_(settings), geometry_(geometry) {
   orderPosition_ = 0;
   logoCount_ = 0;
   ChooseNextCategory();
@@ -239,8 +247,9 @@ void ShowSequence::LogoOutStep() {
 }
 
 void ShowSequence::ChooseTrackRow(int32_t& row, bool& direction) {
-  const int32_t height = canvas_.ClipRect().bottom;
-  row = kLowestTrackRow + static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, height - kLowestTrackRow))));
+  const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
+  row = band.top + kLowestTrackRow +
+        static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, band.Height() - kLowestTrackRow))));
   direction = RandomReal() <= 0.5;
 }
 
@@ -274,16 +283,18 @@ ShowSequence::TrainRunParts ShowSequence::ComposeTrainRun(int32_t trackY, bool d
   TrainRunParts run;
   run.train = std::make_unique<TTrain>(canvas_, category_, direction, static_cast<uint16_t>(trackY),
                                        settings_.TrainType != 0);
-  const Rect clip = canvas_.ClipRect();
-  const int W = clip.right, H = clip.bottom;
+  const Rect leftArea = OrWholeCanvas(geometry_.leftCorners, canvas_);
+  const Rect rightArea = OrWholeCanvas(geometry_.rightCorners, canvas_);
+  const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
   run.cornerLogo = std::make_unique<Bitmap>();
   if (settings_.ShowTrain) {
     LoadPicture(*run.cornerLogo, kCornerLogoWithPlate);
     run.cornerLogoNumber = kCornerLogoWithPlate;
     run.plate = std::make_unique<Bitmap>();
     // A description that is no number, or a plate the set lacks, only
-    // leaves the plate out.
-    const int plateNumber = PlatePictureNumber(run.train->GetDescription(), W);
+    // leaves the plate out. The plate must fit whichever side it goes to.
+    const int plateNumber =
+        PlatePictureNumber(run.train->GetDescription(), std::min(leftArea.Width(), rightArea.Width()));
     if (plateNumber != 0) {
       try {
         LoadPicture(*run.plate, plateNumber);
@@ -299,14 +310,16 @@ ShowSequence::TrainRunParts ShowSequence::ComposeTrainRun(int32_t trackY, bool d
 
   // The pictures go to the half of the screen away from the track, the logo
   // and the plate to opposite sides.
-  const bool trackLow = trackY > H / 2.0 + 61;
+  const bool trackLow = trackY > (band.top + band.bottom) / 2.0 + 61;
   const bool logoLeft = RandomReal() < 0.5;
   const Corner logoCorner = trackLow ? (logoLeft ? Corner::TopLeft : Corner::TopRight)
                                      : (logoLeft ? Corner::BottomLeft : Corner::BottomRight);
   const Corner plateCorner = trackLow ? (logoLeft ? Corner::TopRight : Corner::TopLeft)
                                       : (logoLeft ? Corner::BottomRight : Corner::BottomLeft);
-  run.cornerLogoRect = PlaceInCorner(logoCorner, run.cornerLogo->Width(), run.cornerLogo->Height(), W, H);
-  if (run.plate) run.plateRect = PlaceInCorner(plateCorner, run.plate->Width(), run.plate->Height(), W, H);
+  const auto areaOf = [&](Corner c) { return c == Corner::TopLeft || c == Corner::BottomLeft ? leftArea : rightArea; };
+  run.cornerLogoRect =
+      PlaceInCorner(logoCorner, run.cornerLogo->Width(), run.cornerLogo->Height(), areaOf(logoCorner));
+  if (run.plate) run.plateRect = PlaceInCorner(plateCorner, run.plate->Width(), run.plate->Height(), areaOf(plateCorner));
   return run;
 }
 

@@ -19,6 +19,7 @@
 #include "saver/config/Settings.h"
 #include "saver/graphics/Bitmap.h"
 #include "saver/graphics/Canvas.h"
+#include "saver/run/ScreenLayout.h"
 
 namespace kv {
 
@@ -51,8 +52,10 @@ class ShowSequence {
  public:
   // The window's creation: order position and logo count 0, the first
   // train's category chosen. The canvas must outlive the show; the
-  // settings are copied.
-  ShowSequence(Canvas& canvas, const SaverSettings& settings);
+  // settings are copied. The geometry keeps the track and the corner
+  // pictures where every monitor of the show shows them; by default the
+  // whole canvas is one screen.
+  ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowGeometry& geometry = {});
   // Frees whatever is still held, without drawing.
   ~ShowSequence();
   ShowSequence(const ShowSequence&) = delete;
@@ -101,6 +104,7 @@ class ShowSequence {
   bool Direction() const { return direction_; }
   uint32_t Interval() const { return interval_; }
   const SaverSettings& Settings() const { return settings_; }
+  const ShowGeometry& Geometry() const { return geometry_; }
   const TTracks* Tracks() const { return tracks_.get(); }
   const TTracks* WireTracks() const { return wireTracks_.get(); }
   const TTrain* Train() const { return train_.get(); }
@@ -138,6 +142,7 @@ class ShowSequence {
 
   Canvas& canvas_;
   SaverSettings settings_;
+  ShowGeometry geometry_;
   ShowMode mode_ = ShowMode::Darkness;
   bool actionCreated_ = false;
   bool eraseBackground_ = false;

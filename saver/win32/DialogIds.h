@@ -11,6 +11,7 @@
 #define IDD_PAGE_LIZENZ 104
 #define IDD_PAGE_LICENSE 105
 #define IDD_PAGE_BETA 106
+#define IDD_PAGE_BILDSCHIRME 107
 
 // The window.
 #define IDC_BTN_OK 1
@@ -85,3 +86,16 @@
 // BetaTab (never shown).
 #define IDC_BOX_BETA 1600
 #define IDC_CB_LOESCHEN 1601
+
+// BildschirmeTab: several monitors and the pixel size.
+#define IDC_BOX_MONITORS 1700
+#define IDC_RB_MON_EACH 1701
+#define IDC_RB_MON_SPAN 1702
+#define IDC_RB_MON_MAIN 1703
+#define IDC_BOX_PIXELSIZE 1704
+#define IDC_RB_PIX_AUTO 1705
+#define IDC_RB_PIX_1 1706
+#define IDC_RB_PIX_2 1707
+#define IDC_RB_PIX_3 1708
+#define IDC_RB_PIX_4 1709
+#define IDC_LB_PIX_AUTO 1710

@@ -26,13 +26,16 @@ TEST(Settings, DefaultsWithoutAnyKey) {
   EXPECT_TRUE(s.ShowCatenary);
   EXPECT_EQ(s.PriorityH0mCH, 11);
   EXPECT_EQ(s.PriorityLinara, 6);
+  EXPECT_EQ(s.Monitors, 0);
+  EXPECT_EQ(s.PixelSize, 0);
 }
 
 TEST(Settings, StoredValuesAndTheirEdgeCases) {
   MemoryRegistry reg;
   reg.keys[kRoot + "\\Timing"] = {{"Speed TrainMove", 9u}, {"Pause Darkness", 0u}, {"Speed FadeLogo", 0xFFFFFFFFu}};
   reg.keys[kRoot + "\\View"] = {{"Show Train", 5u}, {"Traintype", 2u}, {"Track Method", 0u},
-                                {"Clear Screen", std::string("yes")}};  // wrong type: keeps the default
+                                {"Clear Screen", std::string("yes")},  // wrong type: keeps the default
+                                {"Monitors", 1u}, {"Pixel Size", 9u}};
   SaverSettings s;
   LoadSettings(s, reg, 0x0409);
   EXPECT_EQ(s.SpeedTrainMove, 6);    // lowered to 6
@@ -42,6 +45,8 @@ TEST(Settings, StoredValuesAndTheirEdgeCases) {
   EXPECT_EQ(s.TrainType, 2);
   EXPECT_FALSE(s.TrackMethod);
   EXPECT_TRUE(s.ClearScreen);
+  EXPECT_EQ(s.Monitors, 1);
+  EXPECT_EQ(s.PixelSize, 9);         // out of range loads unchanged; the screen layout decides
   EXPECT_TRUE(s.CompanyH0mCH && s.CompanyH0mD && s.CompanyLinara);  // no Companies key
 
   reg.keys[kRoot + "\\Timing"]["Speed TrainMove"] = static_cast<uint32_t>(-3);
@@ -62,7 +67,9 @@ TEST(Settings, SaveWritesEveryStoredValueWithItsType) {
   auto& view = reg.keys[kRoot + "\\View"];
   EXPECT_EQ(std::get<uint32_t>(view["Show Train"]), 1u);  // written back as 1
   EXPECT_EQ(std::get<uint32_t>(view["Traintype"]), 3u);
-  EXPECT_EQ(view.size(), 7u);
+  EXPECT_EQ(std::get<uint32_t>(view["Monitors"]), 0u);
+  EXPECT_EQ(std::get<uint32_t>(view["Pixel Size"]), 0u);
+  EXPECT_EQ(view.size(), 9u);
   auto& companies = reg.keys[kRoot + "\\Companies"];
   EXPECT_EQ(companies.size(), 3u);
   EXPECT_EQ(std::get<uint32_t>(companies["H0m D"]), 0u);
@@ -101,6 +108,8 @@ TEST(Settings, EveryStoredFieldSurvivesSaveAndLoad) {
   s.CompanyH0mCH = false;
   s.ShowCompany = true;
   s.ShowTrain = false;
+  s.Monitors = 2;
+  s.PixelSize = 3;
   // Fields that are not stored come back with their defaults.
   s.ShowCatenary = false;
   s.CompanyBVZ = true;
@@ -115,6 +124,8 @@ TEST(Settings, EveryStoredFieldSurvivesSaveAndLoad) {
   EXPECT_EQ(back.PauseDarkness, 5);
   EXPECT_EQ(back.SpeedTrainMove, 0);
   EXPECT_EQ(back.TrainType, -1);
+  EXPECT_EQ(back.Monitors, 2);
+  EXPECT_EQ(back.PixelSize, 3);
   EXPECT_FALSE(back.ClearScreen || back.TrackMethod || back.ShowTrain);
   EXPECT_TRUE(back.ShowLogo && back.FadeIn && back.ShowCompany);
   EXPECT_FALSE(back.CompanyLinara || back.CompanyH0mD || back.CompanyH0mCH);
@@ -128,13 +139,14 @@ TEST(Settings, NumbersOfTheWrongTypeKeepTheirDefaults) {
   MemoryRegistry reg;
   reg.keys[kRoot + "\\Timing"] = {{"Speed TrainMove", std::string("9")}, {"Pause Darkness", std::string("3")},
                                    {"Pause ShowLogo", 4u}};
-  reg.keys[kRoot + "\\View"] = {{"Traintype", std::string("0")}};
+  reg.keys[kRoot + "\\View"] = {{"Traintype", std::string("0")}, {"Pixel Size", std::string("2")}};
   reg.keys[kRoot + "\\Companies"] = {{"H0m CH", std::string("0")}, {"Linara", 0u}};
   SaverSettings s;
   LoadSettings(s, reg, 0x0407);
   EXPECT_EQ(s.SpeedTrainMove, 4);
   EXPECT_EQ(s.PauseDarkness, 1);
   EXPECT_EQ(s.TrainType, 3);
+  EXPECT_EQ(s.PixelSize, 0);
   EXPECT_TRUE(s.CompanyH0mCH);
   EXPECT_EQ(s.PauseShowLogo, 4);  // the neighbours still load
   EXPECT_FALSE(s.CompanyLinara);

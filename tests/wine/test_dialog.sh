@@ -18,6 +18,7 @@ CB_RHBSTN=1101 CB_RHBBB=1102 CB_RHBCHA=1103 CB_SHOWTRAIN=1104
 RB_LAY=1106 RB_FADE=1107 RB_ROUNDROBIN=1109 RB_RANDOM=1110
 LB_DARKNESS=1113 SB_DARKNESS=1115 LB_DARKMAX=1117 SB_TRAINSPEED=1119
 URL_FIRM=1209 URL_MAIL=1213 CB_BVZ=1501 TB_RHBSTN=1506 CB_LOESCHEN=1601
+RB_MON_EACH=1701 RB_MON_SPAN=1702 RB_MON_MAIN=1703 RB_PIX_AUTO=1705 RB_PIX_3=1708 RB_PIX_4=1709
 
 # The stored settings; nothing when the key is missing.
 registry() {
@@ -94,12 +95,15 @@ check_captions() {
 # --- German, no stored settings: defaults, captions, rule, label, links ---
 clear_settings
 open_dialog de || finish
-check "German tabs, options open" "$(drv dlg-tabs)" "current=0 | Optionen | Info | Lizenz"
+check "German tabs, options open" "$(drv dlg-tabs)" "current=0 | Optionen | Bildschirme | Info | Lizenz"
 for id in $CB_RHBSTN $CB_RHBBB $CB_RHBCHA $CB_SHOWTRAIN $RB_LAY $RB_ROUNDROBIN; do
   check "default: $id checked" "$(drv dlg-state $id)" "checked=1 enabled=1 visible=1"
 done
 for id in $RB_FADE $RB_RANDOM; do
   check "default: $id clear" "$(drv dlg-state $id)" "checked=0 enabled=1 visible=1"
+done
+for id in $RB_MON_EACH $RB_PIX_AUTO; do
+  check "default: $id checked" "$(drv dlg-state $id)" "checked=1 enabled=1 visible=0"
 done
 check "speed slider" "$(drv dlg-slider $SB_TRAINSPEED)" "pos=4 min=1 max=6 line=2 page=1 tics=6"
 check "darkness slider" "$(drv dlg-slider $SB_DARKNESS)" "pos=1 min=0 max=5 line=1 page=2 tics=6"
@@ -136,7 +140,15 @@ check_captions de "0|Eigenschaften für Kestrano VEXA neu 2001
 1211|Programmiert von Arne Velsmann
 1500|Bahnlinien
 1505|Prioritäten
-1601|Bildschirm löschen"
+1601|Bildschirm löschen
+1700|Mehrere Bildschirme
+1701|Auf jedem Bildschirm eine eigene Vorführung
+1702|Eine Vorführung über nebeneinanderliegende Bildschirme
+1703|Nur auf dem Hauptbildschirm, die anderen schwarz
+1704|Pixelgröße
+1705|Automatisch
+1706|1 ×
+1709|4 ×"
 shoot_dialog "$SHOTS/dialog-de-options.png"
 
 # The darkness label follows the slider at once.
@@ -160,6 +172,14 @@ check "last category checked again" "$(drv dlg-state $CB_RHBBB)" "checked=1 enab
 drv dlg-msgbox-ok
 sleep 0.5
 check "message closed" "$(drv dlg-msgbox 1 || echo none)" "none"
+
+# Monitors page: one show across the monitors, pixel size 3.
+next_page
+shoot_dialog "$SHOTS/dialog-de-monitors.png"
+drv dlg-click $RB_MON_SPAN
+drv dlg-click $RB_PIX_3
+check "span chosen" "$(drv dlg-state $RB_MON_SPAN) $(drv dlg-state $RB_MON_EACH)" \
+  "checked=1 enabled=1 visible=1 checked=0 enabled=1 visible=1"
 
 # Info page: the links are blue, red under the mouse, blue again after, and
 # a click hands the address to the shell (recorded instead of a browser).
@@ -210,14 +230,21 @@ HKEY_CURRENT_USER\Software\Nordquell\Kestrano\Vexa2001\Timing
 HKEY_CURRENT_USER\Software\Nordquell\Kestrano\Vexa2001\View
     Clear Screen    REG_DWORD    0x1
     Fade In    REG_DWORD    0x0
+    Monitors    REG_DWORD    0x1
+    Pixel Size    REG_DWORD    0x3
     Show Company    REG_DWORD    0x0
     Show Logo    REG_DWORD    0x0
     Show Train    REG_DWORD    0x0
     Track Method    REG_DWORD    0x0
     Traintype    REG_DWORD    0x0"
 
-# The stored choices come back in the next run.
+# The stored choices come back in the next run; a pixel size above 4 shows
+# as 4, as the show uses it.
+wine reg add "$ROOT\\View" /v 'Pixel Size' /t REG_DWORD /d 9 /f >/dev/null 2>&1 </dev/null
 open_dialog de || finish
+check "stored monitor mode shown" "$(drv dlg-state $RB_MON_SPAN)" "checked=1 enabled=1 visible=0"
+check "pixel size 9 shown as 4" "$(drv dlg-state $RB_PIX_4) $(drv dlg-state $RB_PIX_3)" \
+  "checked=1 enabled=1 visible=0 checked=0 enabled=1 visible=0"
 check "stored order shown" "$(drv dlg-state $RB_RANDOM)" "checked=1 enabled=1 visible=1"
 check "stored darkness shown" "$(drv dlg-text $LB_DARKNESS)" "3"
 check "stored category shown" "$(drv dlg-state $CB_RHBSTN)" "checked=0 enabled=1 visible=1"
@@ -226,7 +253,7 @@ close_dialog cancel
 # --- English: captions, rule message; Cancel, Esc, close box store nothing ---
 clear_settings
 open_dialog en || finish
-check "English tabs, options open" "$(drv dlg-tabs)" "current=0 | Options | Info | License"
+check "English tabs, options open" "$(drv dlg-tabs)" "current=0 | Options | Monitors | Info | License"
 check_captions en "0|Properties for Kestrano VEXA new 2001
 1|OK
 2|Cancel
@@ -256,7 +283,14 @@ check_captions en "0|Properties for Kestrano VEXA new 2001
 1211|Written by Arne Velsmann
 1500|Lines of the Rhaetian Railway
 1505|Priorities
-1601|Bildschirm löschen"
+1601|Bildschirm löschen
+1700|Several monitors
+1701|Each monitor its own show
+1702|One show across side-by-side monitors
+1703|Main monitor only, the others black
+1704|Pixel size
+1705|Automatic
+1709|4 ×"
 check "English default order" "$(drv dlg-state $RB_ROUNDROBIN)" "checked=1 enabled=1 visible=1"
 shoot_dialog "$SHOTS/dialog-en-options.png"
 drv dlg-click $CB_RHBSTN
@@ -265,6 +299,8 @@ drv dlg-click $CB_RHBBB
 check "English message for the last category" "$(drv dlg-msgbox 5)" \
   "Kestrano Vexa|You have to choose one company at least"
 drv dlg-msgbox-ok
+next_page
+shoot_dialog "$SHOTS/dialog-en-monitors.png"
 next_page
 shoot_dialog "$SHOTS/dialog-en-info.png"
 next_page

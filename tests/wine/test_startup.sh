@@ -106,6 +106,8 @@ Timing|Speed FadeLogo|REG_DWORD|0x4
 Timing|Speed TrainMove|REG_DWORD|0x6
 View|Clear Screen|REG_DWORD|0x1
 View|Fade In|REG_DWORD|0x0
+View|Monitors|REG_DWORD|0x0
+View|Pixel Size|REG_DWORD|0x0
 View|Show Company|REG_DWORD|0x0
 View|Show Logo|REG_DWORD|0x0
 View|Show Train|REG_DWORD|0x1

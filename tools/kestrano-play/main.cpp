@@ -2,6 +2,7 @@
 // what it draws as PNG files, so that the show can be watched and checked
 // without Windows. Also composes every train of the table as a picture.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,10 @@
 #include "saver/graphics/PngWriter.h"
 #include "saver/graphics/Train.h"
 #include "saver/run/Random.h"
+#include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/Stage.h"
+#include "saver/run/StepPacer.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace {
@@ -25,16 +29,25 @@ namespace {
 const char kHelp[] = R"(Usage: kestrano-play [options]
 
 Runs the Kestrano Vexa show on an in-memory screen and writes PNG files.
-Time is simulated: each tick takes the interval the show asks for, and the
-animated PNG plays at that speed.
+Time is simulated. The show's steps run by the clock as in the saver: each
+timer wake-up runs every step that is due, so the show keeps its pace on a
+coarse timer too. The animated PNG plays at the show's speed.
 
 Run:
-  --size WxH             screen size in pixels (default 1024x768)
+  --size WxH             one monitor of this size (default 1024x768)
+  --monitors LIST        several monitors of one virtual screen, each
+                         WxH+X+Y, separated by commas; the first is the main
+                         monitor (e.g. 1024x768+0+0,1280x1024+1024+0). Every
+                         frame written is the whole virtual screen
+  --timer-granularity MS a timer that fires only at multiples of MS
+                         milliseconds (fractions allowed, e.g. 15.625);
+                         0: exactly when the next step is due (default)
   --seed N               seed of the random generator (default 1)
-  --ticks N              run N timer ticks
+  --ticks N              run N steps of the show (of all shows together)
   --trains N             run until N trains have passed and their tracks are
                          gone (default 1 when neither --ticks nor --trains)
-  --frames T1,T2,...     write the screen after these ticks as frame-<tick>.png
+  --frames T1,T2,...     write the screen after these steps as
+                         frame-<tick>.png (after the wake-up that ran it)
   --animate              write the run as an animated PNG, run.png
   --frame-step N         with --animate: one frame every N ticks (default 12;
                          every pause and phase change gets a frame too)
@@ -62,13 +75,24 @@ are the saver's):
   --h0m-d 0|1            category 2 trains take part (1)
   --linara 0|1           category 3 trains take part (1)
   --fade-in 0|1          stored by the saver but read by nothing (0)
+  --monitor-mode N       "Monitors": 0 each monitor its own show, 1 one show
+                         across side-by-side monitors, 2 the main monitor
+                         only, the others black (0)
+  --pixel-size N         "Pixel Size": 0 automatic (at least 720 rows per
+                         monitor), 1 to 4 screen pixels per show pixel (0)
 
 The saver reseeds its generator from the clock whenever a logo appears; the
 player does not, so that a seed always gives the same run.
+
+The closing line gives the steps run, the trains passed and the show time of
+the last step counted; the show time does not depend on the timer's
+granularity as long as a wake-up never falls more than 64 steps behind.
 )";
 
 struct Options {
-  int width = 1024, height = 768;
+  std::vector<kv::MonitorArea> monitors;  // none given: one 1024x768 monitor
+  bool sizeGiven = false;
+  kv::Micros granularity = 0;
   uint32_t seed = 1;
   long ticks = -1;
   long trains = -1;
@@ -80,9 +104,29 @@ struct Options {
   kv::SaverSettings settings;
 };
 
+long ParseLong(const std::string& option, const std::string& text, long low, long high);
+
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "kestrano-play: %s (see --help)\n", message.c_str());
   std::exit(2);
+}
+
+// WxH+X+Y, as X11 writes a geometry.
+kv::MonitorArea ParseMonitor(const std::string& option, const std::string& text) {
+  const size_t x = text.find('x');
+  const size_t plus = text.find_first_of("+-", x == std::string::npos ? 0 : x);
+  if (x == std::string::npos || plus == std::string::npos)
+    Fail(option + " wants WxH+X+Y for each monitor, not '" + text + "'");
+  const size_t second = text.find_first_of("+-", plus + 2);
+  if (second == std::string::npos) Fail(option + " wants WxH+X+Y for each monitor, not '" + text + "'");
+  const long w = ParseLong(option, text.substr(0, x), 1, 16384);
+  const long h = ParseLong(option, text.substr(x + 1, plus - x - 1), 1, 16384);
+  const std::string left = text.substr(plus, second - plus), top = text.substr(second);
+  const long px = ParseLong(option, left[0] == '+' ? left.substr(1) : left, -65536, 65536);
+  const long py = ParseLong(option, top[0] == '+' ? top.substr(1) : top, -65536, 65536);
+  return kv::MonitorArea{kv::Rect{static_cast<int32_t>(px), static_cast<int32_t>(py), static_cast<int32_t>(px + w),
+                                  static_cast<int32_t>(py + h)},
+                         false};
 }
 
 long ParseLong(const std::string& option, const std::string& text, long low, long high) {
@@ -117,8 +161,33 @@ Options ParseOptions(int argc, char** argv) {
     if (arg == "--size") {
       const size_t x = v.find('x');
       if (x == std::string::npos) Fail("--size wants WxH, not '" + v + "'");
-      o.width = static_cast<int>(ParseLong(arg, v.substr(0, x), 1, 16384));
-      o.height = static_cast<int>(ParseLong(arg, v.substr(x + 1), 1, 16384));
+      const int width = static_cast<int>(ParseLong(arg, v.substr(0, x), 1, 16384));
+      const int height = static_cast<int>(ParseLong(arg, v.substr(x + 1), 1, 16384));
+      o.monitors = {kv::MonitorArea{kv::Rect{0, 0, width, height}, true}};
+      o.sizeGiven = true;
+    } else if (arg == "--monitors") {
+      o.monitors.clear();
+      size_t start = 0;
+      while (start <= v.size()) {
+        const size_t comma = v.find(',', start);
+        o.monitors.push_back(
+            ParseMonitor(arg, v.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      o.monitors.front().primary = true;
+      if (o.sizeGiven) Fail("give --size or --monitors, not both");
+    } else if (arg == "--timer-granularity") {
+      errno = 0;
+      char* end = nullptr;
+      const double ms = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || errno == ERANGE || !(ms >= 0 && ms <= 10000))
+        Fail("--timer-granularity wants milliseconds from 0 to 10000, not '" + v + "'");
+      o.granularity = static_cast<kv::Micros>(std::llround(ms * 1000));
+    } else if (arg == "--monitor-mode") {
+      s.Monitors = static_cast<int32_t>(ParseLong(arg, v, -2147483647L, 2147483647L));
+    } else if (arg == "--pixel-size") {
+      s.PixelSize = static_cast<int32_t>(ParseLong(arg, v, -2147483647L, 2147483647L));
     } else if (arg == "--seed") {
       o.seed = static_cast<uint32_t>(ParseLong(arg, v, 0, 4294967295L));
     } else if (arg == "--ticks") {
@@ -173,6 +242,8 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.ticks >= 0 && o.trains >= 0) Fail("give --ticks or --trains, not both");
   if (o.ticks < 0 && o.trains < 0) o.trains = 1;
+  if (o.sizeGiven && o.monitors.size() > 1) Fail("give --size or --monitors, not both");
+  if (o.monitors.empty()) o.monitors = {kv::MonitorArea{kv::Rect{0, 0, 1024, 768}, true}};
   return o;
 }
 
@@ -211,54 +282,85 @@ int ComposeTrains(const Options& o) {
   return 0;
 }
 
+// The virtual screen as a front end keeps it: each present copies the
+// blocks that changed.
+void Present(kv::Stage& stage, kv::Bitmap& screen) {
+  const kv::Rect vs = stage.Layout().virtualScreen;
+  for (const kv::Stage::Frame& f : stage.TakeFrames()) {
+    uint32_t* origin = screen.MutablePixels() + static_cast<size_t>(f.destination.top - vs.top) * screen.Width() +
+                       (f.destination.left - vs.left);
+    kv::EnlargePixels(*f.picture, f.changed, f.factor, origin, static_cast<size_t>(screen.Width()));
+  }
+}
+
 int Run(const Options& o) {
   kv::Randomize(o.seed);
   kv::TFadeLogo::SetReseed([] {});
-  kv::Bitmap screen(o.width, o.height);
-  kv::MemoryCanvas canvas(screen);
-  kv::ShowSequence show(canvas, o.settings);
+  const kv::ScreenLayout layout = kv::LayoutScreens(o.monitors, o.settings.Monitors, o.settings.PixelSize);
+  for (const std::string& note : layout.notes) std::fprintf(stderr, "kestrano-play: %s\n", note.c_str());
+  kv::Stage stage(layout, o.settings);
+  const int width = layout.virtualScreen.Width(), height = layout.virtualScreen.Height();
+  kv::Bitmap screen(width, height);
 
   std::unique_ptr<kv::ApngWriter> apng;
   kv::Bitmap lastFrame;
-  uint64_t lastFrameAt = 0;
-  if (o.animate) apng = std::make_unique<kv::ApngWriter>(PathIn(o, "run.png"), o.width, o.height);
+  kv::Micros lastFrameAt = 0;
+  if (o.animate) apng = std::make_unique<kv::ApngWriter>(PathIn(o, "run.png"), width, height);
 
-  uint64_t now = 0;  // simulated milliseconds
-  uint32_t interval = show.Start();
+  kv::Micros now = 0;  // simulated
+  stage.Start(now);
+  Present(stage, screen);
   long tick = 0, trainsDone = 0;
+  kv::Micros showTime = 0;  // when the last step counted was due
+  bool done = o.ticks >= 0 ? o.ticks == 0 : o.trains == 0;
+  std::vector<long> framesDue;
   if (o.frames.count(0)) kv::WritePng(screen, PathIn(o, "frame-0.png"));
   if (apng) lastFrame = screen;
 
-  const auto done = [&] { return o.ticks >= 0 ? tick >= o.ticks : trainsDone >= o.trains; };
-  while (!done()) {
-    now += interval;
-    const kv::ShowMode before = show.Mode();
-    interval = show.Tick();
+  // Counts by the steps themselves, so that a wake-up that runs many steps
+  // counts them all and the count stops exactly at the last one asked for.
+  const auto countStep = [&](size_t show, kv::Micros due, kv::ShowMode before) {
+    if (done) return;
     ++tick;
-    if (before == kv::ShowMode::TracksOut && show.Mode() != kv::ShowMode::TracksOut) ++trainsDone;
-    if (o.frames.count(tick)) kv::WritePng(screen, PathIn(o, "frame-" + std::to_string(tick) + ".png"));
-    if (apng && (tick % o.frameStep == 0 || show.Mode() != before || interval >= 100)) {
-      apng->AddFrame(lastFrame, static_cast<uint32_t>(std::max<uint64_t>(1, now - lastFrameAt)));
-      lastFrame = screen;
-      lastFrameAt = now;
-    }
-    if (interval == 0) {
+    showTime = due;
+    if (before == kv::ShowMode::TracksOut && stage.Show(show).Mode() != kv::ShowMode::TracksOut) ++trainsDone;
+    if (o.frames.count(tick)) framesDue.push_back(tick);
+    done = o.ticks >= 0 ? tick >= o.ticks : trainsDone >= o.trains;
+  };
+  while (!done) {
+    const long ticksBefore = tick;
+    const kv::ShowMode modeBefore = stage.Show(0).Mode();
+    kv::Micros wake = now + stage.TimeUntilNextStep(now);
+    if (o.granularity > 0) wake = (wake + o.granularity - 1) / o.granularity * o.granularity;
+    now = wake;
+    stage.Advance(now, countStep);
+    Present(stage, screen);
+    for (long t : framesDue) kv::WritePng(screen, PathIn(o, "frame-" + std::to_string(t) + ".png"));
+    framesDue.clear();
+    if (stage.Stopped()) {
+      const std::string why = stage.FailureText();
       std::fprintf(stderr, "kestrano-play: the show stopped after tick %ld: %s\n", tick,
-                   show.FailureText().empty() ? "stopped" : show.FailureText().c_str());
+                   why.empty() ? "stopped" : why.c_str());
       if (apng) {
         apng->AddFrame(lastFrame, 1000);
         apng->Finish();
       }
       return 1;
     }
+    const bool longWait = stage.TimeUntilNextStep(now) >= 100'000;
+    if (apng && (tick / o.frameStep != ticksBefore / o.frameStep || stage.Show(0).Mode() != modeBefore || longWait)) {
+      apng->AddFrame(lastFrame, static_cast<uint32_t>(std::max<kv::Micros>(1, (now - lastFrameAt) / 1000)));
+      lastFrame = screen;
+      lastFrameAt = now;
+    }
   }
   if (apng) {
-    apng->AddFrame(lastFrame, static_cast<uint32_t>(std::max<uint64_t>(1, now - lastFrameAt)));
+    apng->AddFrame(lastFrame, static_cast<uint32_t>(std::max<kv::Micros>(1, (now - lastFrameAt) / 1000)));
     apng->AddFrame(screen, 1000);
     apng->Finish();
   }
-  std::printf("%ld ticks, %ld trains, %.3f s of show time, mode %s at the end\n", tick, trainsDone, now / 1000.0,
-              kv::ShowModeName(show.Mode()));
+  std::printf("%ld ticks, %ld trains, %.3f s of show time, mode %s at the end\n", tick, trainsDone,
+              static_cast<double>(showTime) / 1e6, kv::ShowModeName(stage.Show(0).Mode()));
   return 0;
 }
 

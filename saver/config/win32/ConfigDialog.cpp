@@ -18,6 +18,7 @@
 #include "saver/config/win32/ConfigDialogTexts.h"
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/config/win32/VersionInfo.h"
+#include "saver/run/ScreenLayout.h"
 #include "saver/win32/Application.h"
 #include "saver/win32/DialogIds.h"
 #include "saver/win32/RunModes.h"
@@ -36,7 +37,7 @@ const wchar_t kProductNameEnglish[] = L"Kestrano VEXA new 2001";
 // pixel sizes from the design scale by the real line height over this.
 const int kDesignBaseUnitY = 13;
 
-enum PageIndex { BahnenTab, AllgemeinTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
+enum PageIndex { BahnenTab, AllgemeinTab, BildschirmeTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
 
 struct PageInfo {
   int dialogId;
@@ -49,6 +50,7 @@ struct PageInfo {
 const PageInfo kPages[PageCount] = {
     {IDD_PAGE_BAHNEN, L"Bahnen", L"Railways", false, false},
     {IDD_PAGE_ALLGEMEIN, L"Optionen", L"Options", true, true},
+    {IDD_PAGE_BILDSCHIRME, L"Bildschirme", L"Monitors", true, true},
     {IDD_PAGE_INFO, L"Info", L"Info", true, true},
     {IDD_PAGE_LIZENZ, L"Lizenz", L"License", true, false},
     {IDD_PAGE_LICENSE, L"License", L"License", false, true},
@@ -81,7 +83,18 @@ const Caption kEnglishCaptions[] = {
     {IDC_BOX_GESELLSCHAFTEN, L"Lines of the Rhaetian Railway"},
     {IDC_BOX_PRIORITY, L"Priorities"},
     {IDC_LB_PROGRAMMNAME, kProductNameEnglish},
+    {IDC_BOX_MONITORS, L"Several monitors"},
+    {IDC_RB_MON_EACH, L"Each monitor its own show"},
+    {IDC_RB_MON_SPAN, L"One show across side-by-side monitors"},
+    {IDC_RB_MON_MAIN, L"Main monitor only, the others black"},
+    {IDC_BOX_PIXELSIZE, L"Pixel size"},
+    {IDC_RB_PIX_AUTO, L"Automatic"},
+    {IDC_LB_PIX_AUTO, L"Automatic: at least 720 rows on every monitor"},
 };
+
+// The radio buttons of "Monitors" and "Pixel Size", by stored value.
+const int kMonitorModeRadios[] = {IDC_RB_MON_EACH, IDC_RB_MON_SPAN, IDC_RB_MON_MAIN};
+const int kPixelSizeRadios[] = {IDC_RB_PIX_AUTO, IDC_RB_PIX_1, IDC_RB_PIX_2, IDC_RB_PIX_3, IDC_RB_PIX_4};
 
 // The seven category boxes of the at-least-one rule.
 const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB_FO,
@@ -385,6 +398,9 @@ void TConfigDlg::FormCreate() {
   SetupSlider(IDC_TB_DFB, kPrioritySlider, s.PriorityDFB);
   SetChecked(IDC_RB_ROUNDROBIN, s.TrainType != 0);
   SetChecked(IDC_RB_RANDOM, s.TrainType == 0);
+  // A stored value out of range shows as the one the show uses instead.
+  SetChecked(kMonitorModeRadios[SensibleMonitorMode(s.Monitors)], true);
+  SetChecked(kPixelSizeRadios[SensiblePixelSize(s.PixelSize)], true);
 
   // 3. and 4. Product name and version line.
   SetupFonts();
@@ -435,6 +451,10 @@ void TConfigDlg::ControlsToSettings() {
   s.PauseDarkness = Position(IDC_SB_DARKNESS);
   s.TrackMethod = Checked(IDC_RB_TRACKSLAY);
   s.TrainType = Checked(IDC_RB_RANDOM) ? 0 : 1;
+  for (int i = 0; i < 3; ++i)
+    if (Checked(kMonitorModeRadios[i])) s.Monitors = i;
+  for (int i = 0; i < 5; ++i)
+    if (Checked(kPixelSizeRadios[i])) s.PixelSize = i;
 }
 
 void TConfigDlg::Close() {

@@ -1,0 +1,127 @@
+#include "saver/run/Stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "saver/graphics/MemoryCanvas.h"
+
+namespace kv {
+
+void EnlargePixels(const Bitmap& picture, const Rect& part, int factor, uint32_t* target, size_t targetStride) {
+  const int left = std::max(0, part.left), right = std::min(picture.Width(), part.right);
+  const int top = std::max(0, part.top), bottom = std::min(picture.Height(), part.bottom);
+  if (left >= right || top >= bottom || factor < 1) return;
+  const size_t width = static_cast<size_t>(right - left) * factor;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* in = picture.Row(y) + left;
+    uint32_t* first = target + static_cast<size_t>(y) * factor * targetStride + static_cast<size_t>(left) * factor;
+    uint32_t* out = first;
+    for (int x = left; x < right; ++x, out += factor) std::fill(out, out + factor, in[x - left]);
+    // The block's other rows are copies of its first.
+    for (int k = 1; k < factor; ++k) std::memcpy(first + k * targetStride, first, width * sizeof(uint32_t));
+  }
+}
+
+Rect Stage::Frame::ScreenRect() const {
+  return Rect{destination.left + changed.left * factor, destination.top + changed.top * factor,
+              destination.left + changed.right * factor, destination.top + changed.bottom * factor};
+}
+
+struct Stage::Slot {
+  Slot(const ShowPlacement& placement, const SaverSettings& settings)
+      : picture(placement.width, placement.height), canvas(picture), show(canvas, settings, placement.geometry) {}
+  Bitmap picture;
+  MemoryCanvas canvas;
+  ShowSequence show;
+  StepPacer pacer;
+  bool whole = false;  // the next present copies the whole picture
+};
+
+Stage::Stage(const ScreenLayout& layout, const SaverSettings& settings) : layout_(layout) {
+  for (const ShowPlacement& placement : layout_.shows) shows_.push_back(std::make_unique<Slot>(placement, settings));
+}
+
+Stage::~Stage() = default;
+
+void Stage::Start(Micros now) {
+  for (auto& s : shows_) {
+    s->pacer.Start(now, s->show.Start());
+    s->whole = true;
+  }
+}
+
+int Stage::Advance(Micros now, const StepObserver& observer) {
+  if (Stopped()) return 0;
+  int steps = 0;
+  for (size_t i = 0; i < shows_.size(); ++i) {
+    Slot* s = shows_[i].get();
+    steps += s->pacer.RunDue(now, [&] {
+      // While a step runs, the pacer's next due time is its own.
+      const Micros due = s->pacer.NextDue();
+      const ShowMode before = s->show.Mode();
+      const uint32_t interval = s->show.Tick();
+      if (observer) observer(i, due, before);
+      return interval;
+    });
+    if (s->pacer.Stopped()) {
+      // One show's failure ends them all, as a failing tick closes the window.
+      Stop();
+      break;
+    }
+  }
+  return steps;
+}
+
+Micros Stage::TimeUntilNextStep(Micros now) const {
+  if (shows_.empty() || Stopped()) return 0;
+  Micros next = shows_.front()->pacer.TimeUntilNext(now);
+  for (const auto& s : shows_) next = std::min(next, s->pacer.TimeUntilNext(now));
+  return next;
+}
+
+bool Stage::Stopped() const {
+  return shows_.empty() ||
+         std::any_of(shows_.begin(), shows_.end(), [](const auto& s) { return s->show.Mode() == ShowMode::Stopped; });
+}
+
+std::string Stage::FailureText() const {
+  for (const auto& s : shows_)
+    if (!s->show.FailureText().empty()) return s->show.FailureText();
+  return {};
+}
+
+void Stage::Stop() {
+  for (auto& s : shows_) s->show.Stop();
+}
+
+void Stage::Hide() {
+  for (auto& s : shows_) s->show.Hide();
+}
+
+void Stage::RepaintAll() {
+  for (auto& s : shows_) s->whole = true;
+}
+
+std::vector<Stage::Frame> Stage::TakeFrames() {
+  std::vector<Frame> frames;
+  frames.reserve(shows_.size());
+  for (size_t i = 0; i < shows_.size(); ++i) {
+    Slot& s = *shows_[i];
+    Frame f;
+    f.picture = &s.picture;
+    f.changed = s.canvas.TakeChangedRect();
+    if (s.whole) f.changed = Rect{0, 0, s.picture.Width(), s.picture.Height()};
+    s.whole = false;
+    f.destination = layout_.shows[i].destination;
+    f.factor = layout_.shows[i].factor;
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+const ShowSequence& Stage::Show(size_t i) const { return shows_.at(i)->show; }
+const StepPacer& Stage::Pacer(size_t i) const { return shows_.at(i)->pacer; }
+Bitmap& Stage::Picture(size_t i) { return shows_.at(i)->picture; }
+const Bitmap& Stage::Picture(size_t i) const { return shows_.at(i)->picture; }
+
+}  // namespace kv

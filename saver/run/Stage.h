@@ -1,0 +1,100 @@
+// The shows of one screen layout, each drawing into a picture of its own and
+// paced by the clock.
+//
+// The stage is what every front end drives: the Windows window, the X11
+// front end and the headless player. Each show of the layout runs a
+// ShowSequence on a MemoryCanvas over its own picture, at its logical size,
+// with a StepPacer. The front end wakes up when it can (once per display
+// frame, or when the next step falls due), lets Advance run every step that
+// is due, and then presents: for each show it copies the part of the
+// picture that changed since the last present to the show's destination,
+// enlarging every pixel to a factor x factor block (StretchDIBits or
+// StretchBlt on Windows, XShmPutImage of EnlargePixels' result on X11).
+//
+// Threading: none; the front end calls everything from one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "saver/config/Settings.h"
+#include "saver/graphics/Bitmap.h"
+#include "saver/run/ScreenLayout.h"
+#include "saver/run/ShowSequence.h"
+#include "saver/run/StepPacer.h"
+
+namespace kv {
+
+// Enlarges `part` of `picture` (clipped to the picture) into `target`, each
+// pixel a factor x factor block of the same colour: crisp pixel art for
+// front ends without a scaler. `target` holds the enlarged picture's pixel
+// (0, 0), rows `targetStride` pixels apart; the block of pixel (x, y) starts
+// at (x x factor, y x factor) there. Only the blocks of `part` are written.
+void EnlargePixels(const Bitmap& picture, const Rect& part, int factor, uint32_t* target, size_t targetStride);
+
+class Stage {
+ public:
+  // What one show has to put on the screen.
+  struct Frame {
+    const Bitmap* picture = nullptr;  // the show's logical screen
+    Rect changed;                     // picture pixels drawn since the last present; empty: none
+    Rect destination;                 // the show's rectangle on the virtual screen
+    int factor = 1;
+    // Where `changed` lands on the virtual screen.
+    Rect ScreenRect() const;
+  };
+
+  // A show for every show of the layout, each with its own copy of the
+  // settings and its picture black.
+  Stage(const ScreenLayout& layout, const SaverSettings& settings);
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  // Told after each step: which show, the time the step was due (its show
+  // time, whenever it actually ran) and the phase it ran in.
+  using StepObserver = std::function<void(size_t show, Micros due, ShowMode before)>;
+
+  // Starts every show at `now` (the first dark pause begins).
+  void Start(Micros now);
+  // Runs every step that is due by `now` in every show; returns how many
+  // ran in all. A show that stops (it failed, or Stop was called) stops the
+  // stage: the front end should close.
+  int Advance(Micros now, const StepObserver& observer = nullptr);
+  // Until the next step of any show falls due; 0 when one is due already
+  // (and once the stage has stopped).
+  Micros TimeUntilNextStep(Micros now) const;
+  bool Stopped() const;
+  // What made the first show stop, when it failed; empty otherwise.
+  std::string FailureText() const;
+  // Ends every show; Advance does nothing more.
+  void Stop();
+  // The window disappears: every show releases its tracks.
+  void Hide();
+
+  // The screen lost what was on it: the next present copies every picture
+  // whole. (The pictures keep everything drawn, so nothing is redrawn.)
+  void RepaintAll();
+  // For each show, what to copy now; collecting starts afresh.
+  std::vector<Frame> TakeFrames();
+
+  const ScreenLayout& Layout() const { return layout_; }
+  size_t ShowCount() const { return shows_.size(); }
+  const ShowSequence& Show(size_t i) const;
+  const StepPacer& Pacer(size_t i) const;
+  // A front end that shows the desktop behind the show (ClearScreen off)
+  // copies it into the pictures before Start.
+  Bitmap& Picture(size_t i);
+  const Bitmap& Picture(size_t i) const;
+
+ private:
+  struct Slot;
+  ScreenLayout layout_;
+  std::vector<std::unique_ptr<Slot>> shows_;
+};
+
+}  // namespace kv
