@@ -98,6 +98,8 @@ void Stage::Hide() {
   for (auto& s : shows_) s->show.Hide();
 }
 
+void Stage::PrepareNextTrain(size_t i) { shows_.at(i)->show.PrepareNextTrain(); }
+
 void Stage::RepaintAll() {
   for (auto& s : shows_) s->whole = true;
 }

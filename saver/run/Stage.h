@@ -75,6 +75,9 @@ class Stage {
   void Stop();
   // The window disappears: every show releases its tracks.
   void Hide();
+  // Show i makes its next train ahead if it is in the dark pause before the
+  // tracks (ShowSequence::PrepareNextTrain).
+  void PrepareNextTrain(size_t i);
 
   // The screen lost what was on it: the next present copies every picture
   // whole. (The pictures keep everything drawn, so nothing is redrawn.)

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "saver/config/Settings.h"
-#include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/win32/GdiCanvas.h"
+#include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/Stage.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
 #include "saver/run/win32/SystemLibrary.h"
@@ -79,27 +80,6 @@ bool SoakLogWanted() {
   return wanted;
 }
 
-// The device context of a window for the length of a scope, attached to the
-// canvas; both undone on every way out.
-class TickDc {
- public:
-  TickDc(HWND window, GdiCanvas& canvas) : window_(window), canvas_(canvas), dc_(GetDC(window)) {
-    if (dc_) canvas_.Attach(dc_);
-  }
-  ~TickDc() {
-    if (dc_) {
-      canvas_.Detach();
-      ReleaseDC(window_, dc_);
-    }
-  }
-  bool Ok() const { return dc_ != nullptr; }
-
- private:
-  HWND window_;
-  GdiCanvas& canvas_;
-  HDC dc_;
-};
-
 // A top-down 32-bit DIB header for `rows` rows of a bitmap `width` wide.
 BITMAPINFO DibHeader(int width, int rows) {
   BITMAPINFO info = {};
@@ -112,16 +92,41 @@ BITMAPINFO DibHeader(int width, int rows) {
   return info;
 }
 
-// Copies rectangle r of the picture to the same place on dc.
-void CopyPicture(HDC dc, const Bitmap& picture, const Rect& r) {
-  const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-  const int right = std::min(r.right, picture.Width()), bottom = std::min(r.bottom, picture.Height());
-  if (right <= left || bottom <= top) return;
-  // A DIB of exactly the rows needed, starting at the first of them: top-down
-  // DIBs read their start row in ways that differ between systems otherwise.
-  const int rows = bottom - top;
-  BITMAPINFO info = DibHeader(picture.Width(), rows);
-  SetDIBitsToDevice(dc, left, top, right - left, rows, left, 0, 0, rows, picture.Row(top), &info, DIB_RGB_COLORS);
+// The monitors as the system lists them.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info)) {
+    auto* monitors = reinterpret_cast<std::vector<MonitorArea>*>(data);
+    const RECT& r = info.rcMonitor;
+    monitors->push_back(MonitorArea{Rect{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  return TRUE;
+}
+
+std::vector<MonitorArea> Monitors() {
+  std::vector<MonitorArea> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty()) {
+    // No monitor listed (a system without the call's support): the screen.
+    monitors.push_back(
+        MonitorArea{Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
+  }
+  return monitors;
+}
+
+Rect VirtualScreen() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (width <= 0 || height <= 0) return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return Rect{left, top, left + width, top + height};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
 }
 
 }  // namespace
@@ -129,8 +134,10 @@ void CopyPicture(HDC dc, const Bitmap& picture, const Rect& r) {
 TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(mainWindow) {
   RegisterWindowClass();
   InstallPaletteDeviceProbe();
-  window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                            GetSystemMetrics(SM_CYSCREEN), owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+  virtualScreen_ = VirtualScreen();
+  window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, virtualScreen_.left, virtualScreen_.top,
+                            virtualScreen_.Width(), virtualScreen_.Height(), owner, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
   if (!window_) throw std::runtime_error("cannot create the saver window");
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TScreenSaveForm::WindowProc));
@@ -147,26 +154,23 @@ TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(main
 TScreenSaveForm::~TScreenSaveForm() = default;
 
 void TScreenSaveForm::FormCreate() {
-  // Placed at (0, 0) and sized to the screen by CreateWindowEx; topmost by
-  // its extended style.
+  // Placed over the virtual screen and sized to it by CreateWindowEx;
+  // topmost by its extended style.
   SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
   saverStateSet_ = true;
   MouseGrace = 4;
-  Canvas* canvas = nullptr;
+  const SaverSettings& settings = Settings();
+  // Every show's own creation: order position and logo count 0, and the
+  // first train's category.
+  stage_ = std::make_unique<Stage>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings);
+  prepareTried_.assign(stage_->ShowCount(), false);
+  trainsBefore_.assign(stage_->ShowCount(), nullptr);
   if (IsPaletteDevice()) {
-    gdiCanvas_ = std::make_unique<GdiCanvas>(window_);
-    canvas = gdiCanvas_.get();
-  } else {
-    RECT client = {};
-    GetClientRect(window_, &client);
-    picture_ = Bitmap(client.right, client.bottom);
-    pictureCanvas_ = std::make_unique<MemoryCanvas>(picture_);
-    canvas = pictureCanvas_.get();
+    HDC screen = GetDC(nullptr);
+    palette_ = CreateHalftonePalette(screen);
+    ReleaseDC(nullptr, screen);
   }
-  // The show's own creation: order position and logo count 0, and the first
-  // train's category.
-  show_ = std::make_unique<ShowSequence>(*canvas, Settings());
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
   framePeriod_ = DisplayFramePeriod(window_);
@@ -184,30 +188,33 @@ void TScreenSaveForm::Show() {
   UpdateWindow(window_);
 }
 
+bool TScreenSaveForm::AnyShowIn(ShowMode mode) const {
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == mode) return true;
+  return false;
+}
+
 void TScreenSaveForm::FormShow() {
   shown_ = true;
-  const uint32_t first = show_->Start();
-  eraseBackground_ = show_->EraseBackground();
-  lastMode_ = static_cast<int>(show_->Mode());
-  prepareTried_ = false;
-  if (pictureCanvas_) {
-    // The show runs over what the screen showed unless it is cleared.
-    picture_.Fill(kBlack);
-    if (!eraseBackground_) CaptureScreen();
-    pictureCanvas_->TakeChangedRect();
-  }
-  // The first train is made before the window appears: a dark pause of
-  // 0 seconds leaves no frame for it.
-  if (show_->Mode() == ShowMode::Darkness) PrepareAhead();
-  const Micros now = MonotonicMicros();
-  pacer_.Start(now, first);
-  nextFrame_ = now;
+  eraseBackground_ = Settings().ClearScreen;
+  for (size_t i = 0; i < stage_->ShowCount(); ++i) stage_->Picture(i).Fill(kBlack);
+  // The shows run over what the screen showed unless it is cleared.
+  if (!eraseBackground_) CaptureScreen();
+  const Micros start = MonotonicMicros();
+  stage_->Start(start);
+  lastMode_ = static_cast<int>(stage_->Show(0).Mode());
+  std::fill(prepareTried_.begin(), prepareTried_.end(), false);
+  // The first trains are made before the window appears: a dark pause of
+  // 0 seconds leaves no frame for them.
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == ShowMode::Darkness) PrepareAhead(i);
+  nextFrame_ = MonotonicMicros();
   stopping_ = false;
   if (!frameTimer_) EndShowFromFrame();
 }
 
 void TScreenSaveForm::CaptureScreen() {
-  const int w = picture_.Width(), h = picture_.Height();
+  const int w = virtualScreen_.Width(), h = virtualScreen_.Height();
   if (w <= 0 || h <= 0) return;
   HDC screen = GetDC(nullptr);
   if (!screen) return;
@@ -217,14 +224,22 @@ void TScreenSaveForm::CaptureScreen() {
   HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
   if (dib && bits) {
     HGDIOBJ old = SelectObject(memory, dib);
-    RECT where = {};
-    GetWindowRect(window_, &where);
-    if (BitBlt(memory, 0, 0, w, h, screen, where.left, where.top, SRCCOPY)) {
+    if (BitBlt(memory, 0, 0, w, h, screen, virtualScreen_.left, virtualScreen_.top, SRCCOPY)) {
       GdiFlush();
       const auto* source = static_cast<const uint32_t*>(bits);
-      for (int y = 0; y < h; ++y) {
-        uint32_t* row = picture_.Row(y);
-        for (int x = 0; x < w; ++x) row[x] = ColorOnly(source[static_cast<size_t>(y) * w + x]);
+      // Each show pixel takes the screen pixel at its block's top left.
+      for (size_t i = 0; i < stage_->ShowCount(); ++i) {
+        const ShowPlacement& place = stage_->Layout().shows[i];
+        Bitmap& picture = stage_->Picture(i);
+        for (int y = 0; y < picture.Height(); ++y) {
+          const int sy = place.destination.top - virtualScreen_.top + y * place.factor;
+          if (sy < 0 || sy >= h) continue;
+          uint32_t* row = picture.Row(y);
+          for (int x = 0; x < picture.Width(); ++x) {
+            const int sx = place.destination.left - virtualScreen_.left + x * place.factor;
+            if (sx >= 0 && sx < w) row[x] = ColorOnly(source[static_cast<size_t>(sy) * w + sx]);
+          }
+        }
       }
     }
     SelectObject(memory, old);
@@ -234,18 +249,49 @@ void TScreenSaveForm::CaptureScreen() {
   ReleaseDC(nullptr, screen);
 }
 
+void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor) {
+  const Rect r = Intersect(part, Rect{0, 0, picture.Width(), picture.Height()});
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  // A DIB of exactly the rows needed, starting at the first of them: top-down
+  // DIBs read their start row in ways that differ between systems otherwise.
+  const int rows = r.Height();
+  BITMAPINFO info = DibHeader(picture.Width(), rows);
+  const int x = destination.left - virtualScreen_.left + r.left * factor;
+  const int y = destination.top - virtualScreen_.top + r.top * factor;
+  if (factor == 1) {
+    SetDIBitsToDevice(dc, x, y, r.Width(), rows, r.left, 0, 0, rows, picture.Row(r.top), &info, DIB_RGB_COLORS);
+  } else {
+    // Whole blocks of one colour: crisp pixels, no smoothing.
+    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, x, y, r.Width() * factor, rows * factor, r.left, 0, r.Width(), rows, picture.Row(r.top), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+    if (oldMode) SetStretchBltMode(dc, oldMode);
+  }
+}
+
+void TScreenSaveForm::PaintAll(HDC dc) {
+  HPALETTE oldPalette = nullptr;
+  if (palette_) {
+    oldPalette = SelectPalette(dc, palette_, FALSE);
+    RealizePalette(dc);
+  }
+  for (const Rect& black : stage_->Layout().black) {
+    const RECT rc = {black.left - virtualScreen_.left, black.top - virtualScreen_.top, black.right - virtualScreen_.left,
+                     black.bottom - virtualScreen_.top};
+    ::FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  for (size_t i = 0; i < stage_->ShowCount(); ++i) {
+    const ShowPlacement& place = stage_->Layout().shows[i];
+    const Bitmap& picture = stage_->Picture(i);
+    CopyShow(dc, picture, Rect{0, 0, picture.Width(), picture.Height()}, place.destination, place.factor);
+  }
+  if (palette_) SelectPalette(dc, oldPalette, FALSE);
+}
+
 void TScreenSaveForm::FormPaint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
-  if (dc && show_) {
-    if (pictureCanvas_) {
-      CopyPicture(dc, picture_, Rect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
-    } else {
-      gdiCanvas_->Attach(dc);
-      show_->Paint();
-      gdiCanvas_->Detach();
-    }
-  }
+  if (dc && stage_) PaintAll(dc);
   EndPaint(window_, &ps);
 }
 
@@ -262,22 +308,17 @@ void TScreenSaveForm::FormHide() {
   }
   saverStateSet_ = false;
   shown_ = false;
-  if (show_) {
-    if (gdiCanvas_) {
-      TickDc dc(window_, *gdiCanvas_);
-      show_->Hide();
-    } else {
-      show_->Hide();
-    }
-  }
+  if (stage_) stage_->Hide();
 }
 
 Micros TScreenSaveForm::NextWake() const {
-  if (stopping_ || !show_ || pacer_.Stopped()) return kNever;
+  if (stopping_ || !stage_ || stage_->Stopped()) return kNever;
   // Steps that fall due before the next frame wait for it; a pause sleeps
   // until its end, once the next train is made.
-  const Micros due = show_->Mode() == ShowMode::Darkness && !prepareTried_ ? nextFrame_ : pacer_.NextDue();
-  return std::max(due, nextFrame_);
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == ShowMode::Darkness && !prepareTried_[i]) return nextFrame_;
+  const Micros now = MonotonicMicros();
+  return std::max(now + stage_->TimeUntilNextStep(now), nextFrame_);
 }
 
 void TScreenSaveForm::RunFrameIfDue() {
@@ -285,87 +326,83 @@ void TScreenSaveForm::RunFrameIfDue() {
   if (now >= NextWake()) RunFrame(now);
 }
 
-int TScreenSaveForm::RunDueSteps(Micros now) {
-  return pacer_.RunDue(now, [this] {
-    const uint32_t next = show_->Tick();
-    if (SoakLogWanted()) ReportTrainEnd();
-    if (show_->Mode() != ShowMode::Darkness) {
-      prepareTried_ = false;
-    } else if (next < 2 * framePeriod_ / 1000) {
-      // A pause too short to wait for the frame's end: the next train is
-      // made now, while the screen is dark.
-      PrepareAhead();
-    }
-    return next;
-  });
+void TScreenSaveForm::AfterStep(size_t show, ShowMode before) {
+  const ShowSequence& sequence = stage_->Show(show);
+  if (SoakLogWanted()) {
+    const bool trainDone = before == ShowMode::TracksOut &&
+                           (sequence.Mode() == ShowMode::Darkness || sequence.Mode() == ShowMode::DarknessBeforeLogo);
+    if (trainDone) ReportTrainEnd();
+  }
+  if (sequence.Mode() != ShowMode::Darkness) {
+    prepareTried_[show] = false;
+  } else if (sequence.Interval() < 2 * framePeriod_ / 1000) {
+    // A pause too short to wait for the frame's end: the next train is
+    // made now, while that show is dark.
+    PrepareAhead(show);
+  }
 }
 
 void TScreenSaveForm::RunFrame(Micros now) {
-  const TTrain* trainBefore = show_->Train();
+  for (size_t i = 0; i < stage_->ShowCount(); ++i) trainsBefore_[i] = stage_->Show(i).Train();
   const Micros preparedBefore = prepareTime_;
-  int steps = 0;
-  if (pictureCanvas_) {
-    steps = RunDueSteps(now);
-    Present(pictureCanvas_->TakeChangedRect());
-  } else {
-    TickDc dc(window_, *gdiCanvas_);
-    if (dc.Ok()) {
-      steps = RunDueSteps(now);
-    } else {
-      // No device context, no drawing: the show ends as a failed step would.
-      show_->Stop();
-    }
-  }
+  const int steps = stage_->Advance(now, [this](size_t show, Micros, ShowMode before) { AfterStep(show, before); });
+  Present();
   if (steps > 0) {
     // A preparation within the frame is counted on its own.
     const Micros took = MonotonicMicros() - now - (prepareTime_ - preparedBefore);
     ++framesThisTrain_;
     longestFrame_ = std::max(longestFrame_, took);
-    if (!trainBefore && show_->Train()) runStartFrame_ = took;
+    for (size_t i = 0; i < stage_->ShowCount(); ++i)
+      if (!trainsBefore_[i] && stage_->Show(i).Train()) runStartFrame_ = std::max(runStartFrame_, took);
   }
   // On a grid of display frames; after a pause or a stall a new grid starts.
   nextFrame_ = nextFrame_ + framePeriod_ > now ? nextFrame_ + framePeriod_ : now + framePeriod_;
-  if (show_->Mode() == ShowMode::Stopped || pacer_.Stopped()) {
+  if (stage_->Stopped()) {
     EndShowFromFrame();
     return;
   }
-  // The dark pause has begun and lasts: the next train is made after this
-  // frame is on the screen.
-  if (show_->Mode() == ShowMode::Darkness) PrepareAhead();
+  // A dark pause has begun and lasts: its show's next train is made after
+  // this frame is on the screen.
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == ShowMode::Darkness) PrepareAhead(i);
 }
 
-void TScreenSaveForm::Present(const Rect& changed) {
-  if (changed.Width() <= 0 || changed.Height() <= 0) return;
-  if (HDC dc = GetDC(window_)) {
-    CopyPicture(dc, picture_, changed);
-    ReleaseDC(window_, dc);
+void TScreenSaveForm::Present() {
+  const std::vector<Stage::Frame> frames = stage_->TakeFrames();
+  const bool anything = std::any_of(frames.begin(), frames.end(), [](const Stage::Frame& f) {
+    return f.changed.Width() > 0 && f.changed.Height() > 0;
+  });
+  if (!anything) return;
+  HDC dc = GetDC(window_);
+  if (!dc) return;
+  HPALETTE oldPalette = nullptr;
+  if (palette_) {
+    oldPalette = SelectPalette(dc, palette_, FALSE);
+    RealizePalette(dc);
   }
+  for (const Stage::Frame& f : frames) CopyShow(dc, *f.picture, f.changed, f.destination, f.factor);
+  if (palette_) SelectPalette(dc, oldPalette, FALSE);
+  ReleaseDC(window_, dc);
 }
 
-void TScreenSaveForm::PrepareAhead() {
-  if (prepareTried_) return;
-  // Nothing moves in the dark pause: the work is not seen, and the run's
-  // first frame only draws.
-  prepareTried_ = true;
+void TScreenSaveForm::PrepareAhead(size_t show) {
+  if (prepareTried_[show]) return;
+  // Nothing moves in that show's dark pause: the work is not seen, and the
+  // run's first frame only draws.
+  prepareTried_[show] = true;
   const Micros start = MonotonicMicros();
-  show_->PrepareNextTrain();
+  stage_->PrepareNextTrain(show);
   prepareTime_ += MonotonicMicros() - start;
 }
 
 void TScreenSaveForm::EndShowFromFrame() {
   if (stopping_) return;
   stopping_ = true;
-  show_->Stop();
+  stage_->Stop();
   PostMessageW(window_, kShowEnded, 0, 0);
 }
 
 void TScreenSaveForm::ReportTrainEnd() {
-  const int mode = static_cast<int>(show_->Mode());
-  const bool trainDone = lastMode_ == static_cast<int>(ShowMode::TracksOut) &&
-                         (mode == static_cast<int>(ShowMode::Darkness) ||
-                          mode == static_cast<int>(ShowMode::DarknessBeforeLogo));
-  lastMode_ = mode;
-  if (!trainDone) return;
   ++trainsFinished_;
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof(memory);
@@ -408,7 +445,7 @@ void TScreenSaveForm::MouseTimerTick() {
 void TScreenSaveForm::StopShow() {
   stopping_ = true;
   SetMouseTimer(false);
-  if (show_) show_->Stop();
+  if (stage_) stage_->Stop();
   Close();
 }
 
@@ -462,9 +499,18 @@ LRESULT CALLBACK TScreenSaveForm::WindowProc(HWND window, UINT message, WPARAM w
 LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
-      // The picture covers the whole window: painting it is the erase.
-      if (pictureCanvas_ || !eraseBackground_) return pictureCanvas_ ? 1 : 0;
-      return DefWindowProcW(window_, message, wParam, lParam);
+      // The pictures and the black parts cover the whole window: painting
+      // them is the erase.
+      return 1;
+    case WM_PALETTECHANGED:
+      if (reinterpret_cast<HWND>(wParam) == window_) return 0;
+      [[fallthrough]];
+    case WM_QUERYNEWPALETTE:
+      if (palette_) {
+        InvalidateRect(window_, nullptr, FALSE);
+        return TRUE;
+      }
+      break;
     case WM_PAINT:
       FormPaint();
       return 0;
@@ -554,9 +600,9 @@ void TScreenSaveForm::Free() {
   if (!closed_ && IsWindow(window_)) {
     DestroyWindow(window_);
   }
-  show_.reset();
-  pictureCanvas_.reset();
-  gdiCanvas_.reset();
+  stage_.reset();
+  if (palette_) DeleteObject(palette_);
+  palette_ = nullptr;
   frameTimer_.reset();
   singleInstance_.reset();
   if (SoakLogWanted()) {

@@ -1,18 +1,18 @@
 // The saver's full-screen window: a borderless, topmost, black popup over
-// the whole screen that runs the show (kv::ShowSequence), hides the cursor
+// the whole virtual screen (every monitor) that runs the shows of the screen
+// layout (kv::Stage: by default each monitor its own show), hides the cursor
 // while it is up, and ends on a key, a click or a burst of mouse movement
-// (after the Windows 9x password, where that is on).
+// anywhere (after the Windows 9x password, where that is on).
 //
 // Everything happens on the window's thread. Its message loop
 // (RunUntilClosed) waits for messages and for a frame timer; each frame runs
-// every show step that is due by the clock (kv::StepPacer) into the show's
-// picture and copies what changed to the window once. So the show keeps its
-// pace whatever the system's timers do, and the screen changes once per
-// display frame instead of once per step.
+// every show step that is due by the clock into the shows' pictures and
+// copies what changed to the window once, each show pixel enlarged to its
+// pixel size. So the show keeps its pace whatever the system's timers do,
+// and the screen changes once per display frame instead of once per step.
 //
-// On a palette screen (256 colours) the show draws straight onto the window
-// with GDI instead, which selects each picture's palette as it draws; only
-// the pacing is the same.
+// On a palette screen (256 colours) the window realises a halftone palette
+// and GDI maps the pictures' colours into it.
 //
 // In saver mode it is the program's main window (RunSaver); the
 // configuration dialog's Test button shows it modally (ShowSaverModal).
@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "saver/graphics/Bitmap.h"
 #include "saver/run/StepPacer.h"
@@ -29,11 +30,10 @@
 namespace kv {
 
 class FrameTimer;
-class GdiCanvas;
+class Stage;
 class TTrain;
-class MemoryCanvas;
-class ShowSequence;
 class TSingleInstance;
+enum class ShowMode : uint8_t;
 
 // How many more mouse events are tolerated before the saver ends; refilled
 // to 4 when a second passes without one.
@@ -73,9 +73,12 @@ class TScreenSaveForm {
   // and in the dark pause the next train made ahead.
   void RunFrameIfDue();
   void RunFrame(Micros now);
-  int RunDueSteps(Micros now);
-  void Present(const Rect& changed);
-  void PrepareAhead();
+  void AfterStep(size_t show, ShowMode before);
+  void Present();
+  void PaintAll(HDC dc);
+  void CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor);
+  void PrepareAhead(size_t show);
+  bool AnyShowIn(ShowMode mode) const;
   // When the loop should wake for the next frame; kNever when no show runs.
   Micros NextWake() const;
   void CaptureScreen();
@@ -99,17 +102,14 @@ class TScreenSaveForm {
   bool eraseBackground_ = false;
   bool stopping_ = true;         // no more frames: the show has ended or is not shown
 
-  // The show draws into picture_ (through pictureCanvas_), or on a palette
-  // screen straight onto the window (through gdiCanvas_).
-  Bitmap picture_;
-  std::unique_ptr<MemoryCanvas> pictureCanvas_;
-  std::unique_ptr<GdiCanvas> gdiCanvas_;
-  std::unique_ptr<ShowSequence> show_;
-  StepPacer pacer_;
+  std::unique_ptr<Stage> stage_;
+  Rect virtualScreen_;           // where the window's client area lies
+  HPALETTE palette_ = nullptr;   // palette screens only
   std::unique_ptr<FrameTimer> frameTimer_;
   Micros framePeriod_ = 16667;
   Micros nextFrame_ = 0;
-  bool prepareTried_ = false;    // in this dark pause
+  std::vector<bool> prepareTried_;  // per show, in its current dark pause
+  std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
 
   // Soak log (only when KV_SAVER_LOG names a file): one line per train with
