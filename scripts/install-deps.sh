@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick locales
   python3 python3-pil libx11-dev libxext-dev
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 missing=()
