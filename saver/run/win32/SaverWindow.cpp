@@ -260,13 +260,19 @@ void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, 
   const int y = destination.top - virtualScreen_.top + r.top * factor;
   if (factor == 1) {
     SetDIBitsToDevice(dc, x, y, r.Width(), rows, r.left, 0, 0, rows, picture.Row(r.top), &info, DIB_RGB_COLORS);
-  } else {
-    // Whole blocks of one colour: crisp pixels, no smoothing.
-    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, x, y, r.Width() * factor, rows * factor, r.left, 0, r.Width(), rows, picture.Row(r.top), &info,
-                  DIB_RGB_COLORS, SRCCOPY);
-    if (oldMode) SetStretchBltMode(dc, oldMode);
+    return;
   }
+  // Whole blocks of one colour: crisp pixels, no smoothing. Enlarged here
+  // rather than by StretchDIBits, which Wine does slowly (frames of over
+  // 100 ms at 3840x2160); the copy itself is then 1:1.
+  part_.SetSize(r.Width(), rows);
+  for (int row = 0; row < rows; ++row)
+    std::copy_n(picture.Row(r.top + row) + r.left, r.Width(), part_.Row(row));
+  const int w = r.Width() * factor, h = rows * factor;
+  enlarged_.resize(static_cast<size_t>(w) * h);
+  EnlargePixels(part_, Rect{0, 0, r.Width(), rows}, factor, enlarged_.data(), static_cast<size_t>(w));
+  BITMAPINFO big = DibHeader(w, h);
+  SetDIBitsToDevice(dc, x, y, w, h, 0, 0, 0, h, enlarged_.data(), &big, DIB_RGB_COLORS);
 }
 
 void TScreenSaveForm::PaintAll(HDC dc) {

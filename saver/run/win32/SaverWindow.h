@@ -105,6 +105,8 @@ class TScreenSaveForm {
   std::unique_ptr<Stage> stage_;
   Rect virtualScreen_;           // where the window's client area lies
   HPALETTE palette_ = nullptr;   // palette screens only
+  Bitmap part_;                  // a changed part, and that part enlarged,
+  std::vector<uint32_t> enlarged_;  // for a pixel size above 1
   std::unique_ptr<FrameTimer> frameTimer_;
   Micros framePeriod_ = 16667;
   Micros nextFrame_ = 0;
