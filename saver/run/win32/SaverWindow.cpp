@@ -264,15 +264,21 @@ void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, 
   }
   // Whole blocks of one colour: crisp pixels, no smoothing. Enlarged here
   // rather than by StretchDIBits, which Wine does slowly (frames of over
-  // 100 ms at 3840x2160); the copy itself is then 1:1.
-  part_.SetSize(r.Width(), rows);
-  for (int row = 0; row < rows; ++row)
-    std::copy_n(picture.Row(r.top + row) + r.left, r.Width(), part_.Row(row));
-  const int w = r.Width() * factor, h = rows * factor;
-  enlarged_.resize(static_cast<size_t>(w) * h);
-  EnlargePixels(part_, Rect{0, 0, r.Width(), rows}, factor, enlarged_.data(), static_cast<size_t>(w));
-  BITMAPINFO big = DibHeader(w, h);
-  SetDIBitsToDevice(dc, x, y, w, h, 0, 0, 0, h, enlarged_.data(), &big, DIB_RGB_COLORS);
+  // 100 ms at 3840x2160); the copy itself is then 1:1. In strips, so that a
+  // whole-screen copy needs no whole-screen buffer.
+  constexpr int kStripRows = 32;
+  const int w = r.Width() * factor;
+  for (int top = 0; top < rows; top += kStripRows) {
+    const int strip = std::min(kStripRows, rows - top);
+    part_.SetSize(r.Width(), strip);
+    for (int row = 0; row < strip; ++row)
+      std::copy_n(picture.Row(r.top + top + row) + r.left, r.Width(), part_.Row(row));
+    const int h = strip * factor;
+    enlarged_.resize(static_cast<size_t>(w) * h);
+    EnlargePixels(part_, Rect{0, 0, r.Width(), strip}, factor, enlarged_.data(), static_cast<size_t>(w));
+    BITMAPINFO big = DibHeader(w, h);
+    SetDIBitsToDevice(dc, x, y + top * factor, w, h, 0, 0, 0, h, enlarged_.data(), &big, DIB_RGB_COLORS);
+  }
 }
 
 void TScreenSaveForm::PaintAll(HDC dc) {
