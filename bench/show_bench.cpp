@@ -1,5 +1,6 @@
 // The show's per-tick cost against its floor, the cost of composing each
-// train (it happens inside one tick), and a whole fixed-order cycle.
+// train, the train run's first tick with the train made at its turn or ahead
+// in the dark pause, and a whole fixed-order cycle.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -81,6 +82,34 @@ void BM_CreateTrain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CreateTrain)->DenseRange(1, 18)->Unit(benchmark::kMicrosecond);
+
+// The train run's first tick, which made the whole train when nothing was
+// prepared (range 0) and only draws when the dark pause prepared it (1). The
+// saver's goal: no frame over 25 ms, and a frame holds this tick.
+void BM_TrainRunFirstTick(benchmark::State& state) {
+  const bool prepared = state.range(0) != 0;
+  kv::SaverSettings settings;
+  settings.TrainType = 1;
+  settings.PauseDarkness = 0;
+  kv::Randomize(5);
+  kv::CategoryTrainCounter() = 0;
+  kv::Bitmap screen(kScreenWidth, kScreenHeight);
+  kv::MemoryCanvas canvas(screen);
+  for (auto _ : state) {
+    state.PauseTiming();
+    kv::ShowSequence show(canvas, settings);
+    show.Start();
+    if (prepared) show.PrepareNextTrain();
+    while (show.Mode() != kv::ShowMode::TrainRun && show.Tick() != 0) {
+    }
+    state.ResumeTiming();
+    if (show.Tick() == 0) {
+      state.SkipWithError(show.FailureText().c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_TrainRunFirstTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(18);
 
 // A whole fixed-order cycle of the 18 trains, no pauses, headless: the
 // time per tick over the whole cycle (tracks, trains, corner pictures).

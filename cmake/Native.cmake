@@ -12,6 +12,15 @@ gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)
 add_executable(kestrano-play ${CMAKE_SOURCE_DIR}/tools/kestrano-play/main.cpp)
 target_link_libraries(kestrano-play PRIVATE kv_run kv_pictures)
 
+# The screen sampler the Wine tests watch the saver's screen with (X11 and
+# its shared-memory extension).
+find_package(X11 REQUIRED)
+if(NOT X11_Xext_FOUND)
+  message(FATAL_ERROR "libXext is needed for tools/screen-sampler (libxext-dev)")
+endif()
+add_executable(screen-sampler ${CMAKE_SOURCE_DIR}/tools/screen-sampler/main.cpp)
+target_link_libraries(screen-sampler PRIVATE X11::X11 X11::Xext)
+
 file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 add_executable(kestrano-bench ${KV_BENCH_SOURCES})
 target_link_libraries(kestrano-bench PRIVATE kv_run kv_pictures kv_test_support benchmark::benchmark benchmark::benchmark_main PNG::PNG)
@@ -28,7 +37,6 @@ endif()
 
 # The X11 program, also an XScreenSaver hack. Installed where Debian's
 # XScreenSaver looks for hacks and for their settings descriptions.
-find_package(X11 REQUIRED)
 if(NOT X11_Xext_FOUND OR NOT X11_Xinerama_FOUND OR NOT X11_Xrandr_FOUND)
   message(FATAL_ERROR "kestrano-vexa needs libxext-dev, libxinerama-dev and libxrandr-dev (scripts/install-deps.sh)")
 endif()

@@ -35,4 +35,8 @@ double RandomReal() {
 
 uint32_t RandomState() { return g_state; }
 
+void DiscardRandom(uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) Advance();
+}
+
 }  // namespace kv

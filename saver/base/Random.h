@@ -30,4 +30,8 @@ double RandomReal();
 // The current state, so that tests can check that nothing was drawn.
 uint32_t RandomState();
 
+// Moves the generator on as `count` draws would, without using them: work
+// done ahead of its turn can start from the state its turn will find.
+void DiscardRandom(uint32_t count);
+
 }  // namespace kv

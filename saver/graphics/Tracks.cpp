@@ -24,6 +24,11 @@ TTracks::TTracks(Canvas& canvas, bool layMethod, int32_t level, bool direction, 
   }
 }
 
+uint32_t TTracks::RandomDrawsToLay(bool layMethod, const Rect& area) {
+  // StepFading draws for every pool size from area.right down to 1.
+  return layMethod || area.right <= 0 ? 0 : static_cast<uint32_t>(area.right);
+}
+
 Color TTracks::LevelColor() const {
   const auto v = static_cast<uint8_t>(level_);
   return PaletteRgb(v, v, v);

@@ -18,6 +18,10 @@ class TTracks : public TActionObject {
   // right. The window must be at most 65536 pixels wide (range_error).
   TTracks(Canvas& canvas, bool layMethod, int32_t level, bool direction, uint16_t row);
 
+  // How many random numbers laying the line draws (first phase) on a window
+  // with that clipping rectangle: one per pixel when fading, none when laid.
+  static uint32_t RandomDrawsToLay(bool layMethod, const Rect& area);
+
   // One tick: moves the strip by one pixel or draws up to five pixels. Marks
   // the end of the laying phase and of the removal phase.
   void Step();

@@ -11,6 +11,7 @@
 #include "saver/graphics/Tracks.h"
 #include "saver/graphics/Train.h"
 #include "saver/run/CategoryChoice.h"
+#include "saver/trains/CreateTrain.h"
 
 namespace kv {
 namespace {
@@ -76,6 +77,32 @@ int PlatePictureNumber(const std::string& description, int windowWidth) {
   return kPlateBase + static_cast<int>(sum);
 }
 
+// What a train run holds from its first tick on.
+struct ShowSequence::TrainRunParts {
+  std::unique_ptr<TTrain> train;
+  std::unique_ptr<Bitmap> cornerLogo;
+  std::unique_ptr<Bitmap> plate;
+  int cornerLogoNumber = 0;
+  int plateNumber = 0;
+  Rect cornerLogoRect;
+  Rect plateRect;
+};
+
+// A train run made ahead of its turn, with the generator states that tell
+// whether the show has reached it the way the preparation assumed.
+struct ShowSequence::PreparedTrain {
+  int32_t trackY = 0;
+  bool direction = false;
+  bool tracksTaken = false;
+  uint32_t stateBeforeTracks = 0;  // where the track choice starts
+  uint32_t stateAfterTracks = 0;
+  uint32_t stateAtRun = 0;         // what the run's start will find
+  uint32_t stateAfterRun = 0;
+  uint8_t counterAtRun = 0;        // the fixed order's train counter likewise
+  uint8_t counterAfterRun = 0;
+  TrainRunParts parts;
+};
+
 const char* ShowModeName(ShowMode mode) {
   switch (mode) {
     case ShowMode::DarknessBeforeLogo: return "DarknessBeforeLogo";
@@ -103,6 +130,7 @@ ShowSequence::~ShowSequence() = default;
 void ShowSequence::ChooseNextCategory() { category_ = kv::ChooseNextCategory(settings_, orderPosition_); }
 
 void ShowSequence::DropActions() {
+  prepared_.reset();
   tracks_.reset();
   wireTracks_.reset();
   logo_.reset();
@@ -219,15 +247,29 @@ void ShowSequence::LogoOutStep() {
   }
 }
 
+void ShowSequence::ChooseTrackRow(int32_t& row, bool& direction) {
+  const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
+  row = band.top + kLowestTrackRow +
+        static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, band.Height() - kLowestTrackRow))));
+  direction = RandomReal() <= 0.5;
+}
+
+bool ShowSequence::HasWire() const { return settings_.ShowCatenary && category_ == 1; }
+
 void ShowSequence::TracksInStep() {
   if (!actionCreated_) {
-    const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
-    trackY_ = band.top + kLowestTrackRow +
-              static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, band.Height() - kLowestTrackRow))));
-    direction_ = RandomReal() <= 0.5;
+    if (prepared_ && !prepared_->tracksTaken && RandomState() == prepared_->stateBeforeTracks) {
+      trackY_ = prepared_->trackY;
+      direction_ = prepared_->direction;
+      Randomize(prepared_->stateAfterTracks);
+      prepared_->tracksTaken = true;
+    } else {
+      prepared_.reset();
+      ChooseTrackRow(trackY_, direction_);
+    }
     const auto row = static_cast<uint16_t>(trackY_);
     tracks_ = std::make_unique<TTracks>(canvas_, settings_.TrackMethod, kRailLevel, direction_, row);
-    if (settings_.ShowCatenary && category_ == 1)
+    if (HasWire())
       wireTracks_ = std::make_unique<TTracks>(canvas_, settings_.TrackMethod, kWireLevel, direction_,
                                               static_cast<uint16_t>(trackY_ - kWireAbove));
     actionCreated_ = true;
@@ -238,52 +280,96 @@ void ShowSequence::TracksInStep() {
   if (tracks_->CheckFinished()) SetNextMode();
 }
 
-void ShowSequence::StartTrainRun() {
-  train_ = std::make_unique<TTrain>(canvas_, category_, direction_, static_cast<uint16_t>(trackY_),
-                                    settings_.TrainType != 0);
+ShowSequence::TrainRunParts ShowSequence::ComposeTrainRun(int32_t trackY, bool direction) {
+  TrainRunParts run;
+  run.train = std::make_unique<TTrain>(canvas_, category_, direction, static_cast<uint16_t>(trackY),
+                                       settings_.TrainType != 0);
   const Rect leftArea = OrWholeCanvas(geometry_.leftCorners, canvas_);
   const Rect rightArea = OrWholeCanvas(geometry_.rightCorners, canvas_);
   const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
-  cornerLogo_ = std::make_unique<Bitmap>();
-  plate_.reset();
-  cornerLogoNumber_ = 0;
-  plateNumber_ = 0;
+  run.cornerLogo = std::make_unique<Bitmap>();
   if (settings_.ShowTrain) {
-    LoadPicture(*cornerLogo_, kCornerLogoWithPlate);
-    cornerLogoNumber_ = kCornerLogoWithPlate;
-    plate_ = std::make_unique<Bitmap>();
+    LoadPicture(*run.cornerLogo, kCornerLogoWithPlate);
+    run.cornerLogoNumber = kCornerLogoWithPlate;
+    run.plate = std::make_unique<Bitmap>();
     // A description that is no number, or a plate the set lacks, only
     // leaves the plate out. The plate must fit whichever side it goes to.
-    const int plateNumber = PlatePictureNumber(train_->GetDescription(), std::min(leftArea.Width(), rightArea.Width()));
+    const int plateNumber =
+        PlatePictureNumber(run.train->GetDescription(), std::min(leftArea.Width(), rightArea.Width()));
     if (plateNumber != 0) {
       try {
-        LoadPicture(*plate_, plateNumber);
-        plateNumber_ = plateNumber;
+        LoadPicture(*run.plate, plateNumber);
+        run.plateNumber = plateNumber;
       } catch (const std::exception&) {
-        plate_ = std::make_unique<Bitmap>();
+        run.plate = std::make_unique<Bitmap>();
       }
     }
   } else {
-    LoadPicture(*cornerLogo_, kCornerLogoAlone);
-    cornerLogoNumber_ = kCornerLogoAlone;
+    LoadPicture(*run.cornerLogo, kCornerLogoAlone);
+    run.cornerLogoNumber = kCornerLogoAlone;
   }
 
   // The pictures go to the half of the screen away from the track, the logo
   // and the plate to opposite sides.
-  const bool trackLow = trackY_ > (band.top + band.bottom) / 2.0 + 61;
+  const bool trackLow = trackY > (band.top + band.bottom) / 2.0 + 61;
   const bool logoLeft = RandomReal() < 0.5;
   const Corner logoCorner = trackLow ? (logoLeft ? Corner::TopLeft : Corner::TopRight)
                                      : (logoLeft ? Corner::BottomLeft : Corner::BottomRight);
   const Corner plateCorner = trackLow ? (logoLeft ? Corner::TopRight : Corner::TopLeft)
                                       : (logoLeft ? Corner::BottomRight : Corner::BottomLeft);
   const auto areaOf = [&](Corner c) { return c == Corner::TopLeft || c == Corner::BottomLeft ? leftArea : rightArea; };
-  cornerLogoRect_ = PlaceInCorner(logoCorner, cornerLogo_->Width(), cornerLogo_->Height(), areaOf(logoCorner));
-  if (plate_) {
-    plateRect_ = PlaceInCorner(plateCorner, plate_->Width(), plate_->Height(), areaOf(plateCorner));
-    canvas_.CopyBitmap(plateRect_.left, plateRect_.top, *plate_);
-  } else {
-    plateRect_ = Rect{};
+  run.cornerLogoRect =
+      PlaceInCorner(logoCorner, run.cornerLogo->Width(), run.cornerLogo->Height(), areaOf(logoCorner));
+  if (run.plate) run.plateRect = PlaceInCorner(plateCorner, run.plate->Width(), run.plate->Height(), areaOf(plateCorner));
+  return run;
+}
+
+void ShowSequence::PrepareNextTrain() {
+  if (mode_ != ShowMode::Darkness || prepared_) return;
+  auto prepared = std::make_unique<PreparedTrain>();
+  prepared->stateBeforeTracks = RandomState();
+  prepared->counterAtRun = CategoryTrainCounter();
+  ChooseTrackRow(prepared->trackY, prepared->direction);
+  prepared->stateAfterTracks = RandomState();
+  // The laying draws come between the track choice and the train.
+  uint32_t layingDraws = TTracks::RandomDrawsToLay(settings_.TrackMethod, canvas_.ClipRect());
+  if (HasWire()) layingDraws *= 2;
+  DiscardRandom(layingDraws);
+  prepared->stateAtRun = RandomState();
+  bool composed = false;
+  try {
+    prepared->parts = ComposeTrainRun(prepared->trackY, prepared->direction);
+    composed = true;
+  } catch (...) {
+    // The run's start tries again and fails there, as it would have.
   }
+  prepared->stateAfterRun = RandomState();
+  prepared->counterAfterRun = CategoryTrainCounter();
+  Randomize(prepared->stateBeforeTracks);
+  CategoryTrainCounter() = prepared->counterAtRun;
+  if (composed) prepared_ = std::move(prepared);
+}
+
+const TTrain* ShowSequence::PreparedTrainRun() const { return prepared_ ? prepared_->parts.train.get() : nullptr; }
+
+void ShowSequence::StartTrainRun() {
+  TrainRunParts run;
+  if (prepared_ && prepared_->tracksTaken && RandomState() == prepared_->stateAtRun &&
+      CategoryTrainCounter() == prepared_->counterAtRun) {
+    run = std::move(prepared_->parts);
+    Randomize(prepared_->stateAfterRun);
+    CategoryTrainCounter() = prepared_->counterAfterRun;
+  }
+  prepared_.reset();
+  if (!run.train) run = ComposeTrainRun(trackY_, direction_);
+  train_ = std::move(run.train);
+  cornerLogo_ = std::move(run.cornerLogo);
+  plate_ = std::move(run.plate);
+  cornerLogoNumber_ = run.cornerLogoNumber;
+  plateNumber_ = run.plateNumber;
+  cornerLogoRect_ = run.cornerLogoRect;
+  plateRect_ = plate_ ? run.plateRect : Rect{};
+  if (plate_) canvas_.CopyBitmap(plateRect_.left, plateRect_.top, *plate_);
   if (!settings_.ShowCompany) canvas_.CopyBitmap(cornerLogoRect_.left, cornerLogoRect_.top, *cornerLogo_);
 }
 

@@ -5,12 +5,11 @@
 // ShowSequence is the window-independent part of the saver window: it owns
 // the phase (Mode), the scene actions of the current phase, the corner
 // pictures and the category state, and does one timer tick's work on a
-// Canvas. The Windows window drives it with its multimedia timer and
-// forwards show, paint and hide; the headless player drives it in a loop.
+// Canvas. The Windows window runs the ticks that are due by the clock once
+// per display frame and forwards show, paint and hide; the headless player
+// drives it in a loop.
 //
-// Threading: none of the calls may overlap. The window runs Tick on the
-// timer's thread and Paint/Hide/Stop on its own thread, so it must keep
-// them apart itself (it also attaches the device context around each call).
+// Threading: none of the calls may overlap.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +82,20 @@ class ShowSequence {
   // the player and the tests. The saver window reseeds from the time of day.
   void SetLogoReseed(void (*reseed)()) { logoReseed_ = reseed; }
 
+  // Does the costly part of the next train run ahead of its turn: in the
+  // dark pause before the tracks (Mode Darkness) it chooses the track row and
+  // direction and composes, renders and loads the train, its plate and its
+  // corner logo, so that the run's first tick only draws. Nothing is drawn
+  // and the random generator is left as it was: the prepared run is taken
+  // only when the show reaches it with the generator in the state the run
+  // would have found, so a show runs the same with or without preparing.
+  // Does nothing in any other phase or when the run is prepared already; a
+  // failure only leaves the work to the run's start.
+  void PrepareNextTrain();
+  bool TrainPrepared() const { return prepared_ != nullptr; }
+  // The train the preparation made (nullptr when none is waiting).
+  const TTrain* PreparedTrainRun() const;
+
   // Whether the window should erase its background (the ClearScreen setting,
   // decided by Start).
   bool EraseBackground() const { return eraseBackground_; }
@@ -122,7 +135,12 @@ class ShowSequence {
   void TracksInStep();
   void TrainRunStep();
   void TracksOutStep();
+  struct TrainRunParts;
+  struct PreparedTrain;
   void StartTrainRun();
+  void ChooseTrackRow(int32_t& row, bool& direction);
+  bool HasWire() const;
+  TrainRunParts ComposeTrainRun(int32_t trackY, bool direction);
   void ChooseNextCategory();
   void DropActions();
   void Fail(const char* what);
@@ -152,6 +170,7 @@ class ShowSequence {
   uint8_t orderPosition_ = 0;
   uint8_t logoCount_ = 0;
   std::string failureText_;
+  std::unique_ptr<PreparedTrain> prepared_;
 };
 
 }  // namespace kv

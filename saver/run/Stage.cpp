@@ -90,6 +90,10 @@ std::string Stage::FailureText() const {
   return {};
 }
 
+void Stage::SetLogoReseed(void (*reseed)()) {
+  for (auto& s : shows_) s->show.SetLogoReseed(reseed);
+}
+
 void Stage::Stop() {
   for (auto& s : shows_) s->show.Stop();
 }
@@ -97,6 +101,8 @@ void Stage::Stop() {
 void Stage::Hide() {
   for (auto& s : shows_) s->show.Hide();
 }
+
+void Stage::PrepareNextTrain(size_t i) { shows_.at(i)->show.PrepareNextTrain(); }
 
 void Stage::RepaintAll() {
   for (auto& s : shows_) s->whole = true;

@@ -71,10 +71,16 @@ class Stage {
   bool Stopped() const;
   // What made the first show stop, when it failed; empty otherwise.
   std::string FailureText() const;
+  // What every show does to the random generator before it places a logo
+  // (ShowSequence::SetLogoReseed).
+  void SetLogoReseed(void (*reseed)());
   // Ends every show; Advance does nothing more.
   void Stop();
   // The window disappears: every show releases its tracks.
   void Hide();
+  // Show i makes its next train ahead if it is in the dark pause before the
+  // tracks (ShowSequence::PrepareNextTrain).
+  void PrepareNextTrain(size_t i);
 
   // The screen lost what was on it: the next present copies every picture
   // whole. (The pictures keep everything drawn, so nothing is redrawn.)

@@ -380,6 +380,115 @@ TEST_F(ShowTest, LogoReseedRunsBeforeEachLogoWhenAsked) {
   EXPECT_EQ(calls, 0);
 }
 
+// The window prepares each train in the dark pause; a show must run the same
+// with or without that, pixel for pixel and draw for draw, and the prepared
+// train must be the one that runs.
+TEST_F(ShowTest, APreparedTrainRunsTheSameShowAsOneMadeAtItsTurn) {
+  struct Case {
+    const char* name;
+    bool layTracks;
+    int32_t trainType;
+    bool categoryOne;  // with the overhead wire, whose fading draws too
+  };
+  const Case cases[] = {
+      {"laid, fixed order, all categories", true, 3, true},
+      {"faded, fixed order, with the wire", false, 3, true},
+      {"faded, random order, no category 1", false, 0, false},
+      {"laid, random order", true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaverSettings s;
+    s.PauseDarkness = 0;
+    s.TrackMethod = c.layTracks;
+    s.TrainType = c.trainType;
+    s.CompanyH0mCH = c.categoryOne;
+    s.CompanyH0mD = !c.categoryOne;
+
+    Bitmap plainScreen(400, 300), preparedScreen(400, 300);
+    MemoryCanvas plainCanvas(plainScreen), preparedCanvas(preparedScreen);
+    Randomize(77);
+    CategoryTrainCounter() = 0;
+    ShowSequence plain(plainCanvas, s);
+    Randomize(77);
+    CategoryTrainCounter() = 0;
+    ShowSequence prepared(preparedCanvas, s);
+    plain.Start();
+    prepared.Start();
+
+    int trainsPrepared = 0, trainsTaken = 0, ticks = 0;
+    const TTrain* madeAhead = nullptr;
+    while (trainsTaken < 3 && ticks < 200000) {
+      // Ticks of the two shows interleave: each keeps the generator's state
+      // and the fixed order's counter as its own.
+      const uint32_t stateBefore = RandomState();
+      const uint8_t counterBefore = CategoryTrainCounter();
+      ASSERT_NE(plain.Tick(), 0u) << plain.FailureText();
+      const uint32_t plainState = RandomState();
+      const uint8_t plainCounter = CategoryTrainCounter();
+      Randomize(stateBefore);
+      CategoryTrainCounter() = counterBefore;
+
+      if (prepared.Mode() == ShowMode::Darkness) {
+        prepared.PrepareNextTrain();
+        ASSERT_EQ(RandomState(), stateBefore) << "preparing must draw nothing";
+        ASSERT_EQ(CategoryTrainCounter(), counterBefore);
+        if (prepared.TrainPrepared() && !madeAhead) {
+          madeAhead = prepared.PreparedTrainRun();
+          ++trainsPrepared;
+        }
+      }
+      const ShowMode before = prepared.Mode();
+      ASSERT_NE(prepared.Tick(), 0u) << prepared.FailureText();
+      ++ticks;
+      ASSERT_EQ(RandomState(), plainState) << "tick " << ticks;
+      ASSERT_EQ(CategoryTrainCounter(), plainCounter);
+      ASSERT_EQ(prepared.Mode(), plain.Mode());
+      if (before == ShowMode::TrainRun && madeAhead) {  // the run's first tick
+        EXPECT_EQ(prepared.Train(), madeAhead) << "the prepared train runs";
+        madeAhead = nullptr;
+        ++trainsTaken;
+      }
+      if (prepared.Mode() != before || ticks % 97 == 0) {
+        ASSERT_EQ(prepared.TrackY(), plain.TrackY());
+        ASSERT_TRUE(preparedScreen.Pixels() == plainScreen.Pixels()) << "tick " << ticks;
+      }
+    }
+    EXPECT_EQ(trainsTaken, 3);
+    EXPECT_EQ(trainsPrepared, 3);
+  }
+}
+
+TEST_F(ShowTest, APreparationTheShowDoesNotReachIsDropped) {
+  Bitmap screen(400, 300), plainScreen(400, 300);
+  MemoryCanvas canvas(screen), plainCanvas(plainScreen);
+  ShowSequence show(canvas, ErrorTrainSettings());
+  ShowSequence plain(plainCanvas, ErrorTrainSettings());
+  show.Start();
+  plain.Start();
+  const uint32_t start = RandomState();
+  show.PrepareNextTrain();
+  ASSERT_TRUE(show.TrainPrepared());
+  // Something else draws in between (another show, say): the tracks and the
+  // run are made at their turn from the state they find.
+  Random(10);
+  show.Tick();
+  show.Tick();  // the tracks' first tick
+  EXPECT_FALSE(show.TrainPrepared());
+  const uint32_t after = RandomState();
+  Randomize(start);
+  Random(10);
+  plain.Tick();
+  plain.Tick();
+  EXPECT_EQ(RandomState(), after);
+  EXPECT_EQ(show.TrackY(), plain.TrackY());
+  EXPECT_EQ(show.Direction(), plain.Direction());
+
+  // Only the dark pause before the tracks prepares.
+  show.PrepareNextTrain();
+  EXPECT_FALSE(show.TrainPrepared());
+}
+
 // A canvas that fails on demand, as a lost device context would.
 class FailingCanvas : public MemoryCanvas {
  public:

@@ -40,6 +40,21 @@ end_saver "$PID"
 # happens.
 set_timing 30 4
 
+# --- "Clear Screen" off: what the screen showed stays behind the show; on:
+# the screen goes black. A coloured window stands for the desktop.
+start_host 200 150 "Desktop" --popup --x 50 --y 50 --background 0x2040C0
+for clear in 0 1; do
+  drv reg-write "$SETTINGS\\View" "Clear Screen" REG_DWORD "$clear" >/dev/null
+  start_saver
+  sleep 1
+  expected=$([ "$clear" = 0 ] && echo 0x2040C0 || echo 0x000000)
+  check "Clear Screen $clear: the screen behind the dark pause" "$(drv pixel 150 120)" "$expected"
+  end_saver "$PID"
+done
+drv reg-delete "$SETTINGS\\View" "Clear Screen" >/dev/null || true
+drv post "$HOST" WM_CLOSE >/dev/null || true
+wait_exit "$HOST_PID" 10 >/dev/null
+
 # --- A key press ends it; flag and cursor are restored.
 start_saver
 drv key SPACE >/dev/null

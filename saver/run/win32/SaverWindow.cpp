@@ -2,13 +2,18 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/win32/GdiCanvas.h"
+#include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/Stage.h"
+#include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
 #include "saver/run/win32/SystemLibrary.h"
 
@@ -22,7 +27,10 @@ constexpr wchar_t kWindowClass[] = L"KestranoScreenSaveForm";
 constexpr wchar_t kCaption[] = L"Kestrano VEXA 2001";
 constexpr UINT_PTR kMouseTimerId = 1;
 constexpr UINT kMouseTimerInterval = 1000;
-// Posted by a tick when the show has ended: the window closes on its own thread.
+// Frames while a modal loop that is not ours runs (the password dialog).
+constexpr UINT_PTR kModalFrameTimerId = 2;
+// Posted by a frame when the show has ended: the window closes once the
+// frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
 
 void RegisterWindowClass() {
@@ -73,34 +81,64 @@ bool SoakLogWanted() {
   return wanted;
 }
 
-// The device context of a window for the length of a scope, attached to the
-// canvas; both undone on every way out.
-class TickDc {
- public:
-  TickDc(HWND window, GdiCanvas& canvas) : window_(window), canvas_(canvas), dc_(GetDC(window)) {
-    if (dc_) canvas_.Attach(dc_);
-  }
-  ~TickDc() {
-    if (dc_) {
-      canvas_.Detach();
-      ReleaseDC(window_, dc_);
-    }
-  }
-  bool Ok() const { return dc_ != nullptr; }
+// A top-down 32-bit DIB header for `rows` rows of a bitmap `width` wide.
+BITMAPINFO DibHeader(int width, int rows) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -rows;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
 
- private:
-  HWND window_;
-  GdiCanvas& canvas_;
-  HDC dc_;
-};
+// The monitors as the system lists them.
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info)) {
+    auto* monitors = reinterpret_cast<std::vector<MonitorArea>*>(data);
+    const RECT& r = info.rcMonitor;
+    monitors->push_back(MonitorArea{Rect{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  return TRUE;
+}
+
+std::vector<MonitorArea> Monitors() {
+  std::vector<MonitorArea> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty()) {
+    // No monitor listed (a system without the call's support): the screen.
+    monitors.push_back(
+        MonitorArea{Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
+  }
+  return monitors;
+}
+
+Rect VirtualScreen() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (width <= 0 || height <= 0) return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return Rect{left, top, left + width, top + height};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
 
 }  // namespace
 
 TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(mainWindow) {
   RegisterWindowClass();
   InstallPaletteDeviceProbe();
-  window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                            GetSystemMetrics(SM_CYSCREEN), owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+  virtualScreen_ = VirtualScreen();
+  window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, virtualScreen_.left, virtualScreen_.top,
+                            virtualScreen_.Width(), virtualScreen_.Height(), owner, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
   if (!window_) throw std::runtime_error("cannot create the saver window");
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TScreenSaveForm::WindowProc));
@@ -117,21 +155,33 @@ TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(main
 TScreenSaveForm::~TScreenSaveForm() = default;
 
 void TScreenSaveForm::FormCreate() {
-  timer_.SetOnTimer([this](TMMTimer& sender) { TimerTick(sender); });
-  // Placed at (0, 0) and sized to the screen by CreateWindowEx; topmost by
-  // its extended style.
+  // Placed over the virtual screen and sized to it by CreateWindowEx;
+  // topmost by its extended style.
   SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
   saverStateSet_ = true;
   MouseGrace = 4;
-  canvas_ = std::make_unique<GdiCanvas>(window_);
-  // The show's own creation: order position and logo count 0, and the first
-  // train's category.
-  show_ = std::make_unique<ShowSequence>(*canvas_, Settings());
+  const SaverSettings& settings = Settings();
+  // Every show's own creation: order position and logo count 0, and the
+  // first train's category.
+  stage_ = std::make_unique<Stage>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings);
+  prepareTried_.assign(stage_->ShowCount(), false);
+  trainsBefore_.assign(stage_->ShowCount(), nullptr);
   // Each logo lands somewhere new, however the generator was seeded.
-  show_->SetLogoReseed(RandomizeFromTimeOfDay);
+  stage_->SetLogoReseed(RandomizeFromTimeOfDay);
+  if (IsPaletteDevice()) {
+    HDC screen = GetDC(nullptr);
+    palette_ = CreateHalftonePalette(screen);
+    ReleaseDC(nullptr, screen);
+  }
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
+  framePeriod_ = DisplayFramePeriod(window_);
+  try {
+    frameTimer_ = std::make_unique<FrameTimer>();
+  } catch (const std::exception&) {
+    // Without a timer there are no frames: the show ends when it starts.
+  }
 }
 
 void TScreenSaveForm::Show() {
@@ -141,44 +191,129 @@ void TScreenSaveForm::Show() {
   UpdateWindow(window_);
 }
 
+bool TScreenSaveForm::AnyShowIn(ShowMode mode) const {
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == mode) return true;
+  return false;
+}
+
 void TScreenSaveForm::FormShow() {
-  // Starting the timer under the lock is safe only with no event left that
-  // a tick could come from.
-  StopTicks();
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
-  stopping_ = false;
   shown_ = true;
-  const uint32_t first = show_->Start();
-  eraseBackground_ = show_->EraseBackground();
-  lastMode_ = static_cast<int>(show_->Mode());
-  timer_.SetInterval(first);
-  try {
-    timer_.SetEnabled(true);
-  } catch (const EMMTimer&) {
-    // No timer, no show: end as a failed tick would.
-    stopping_ = true;
-    show_->Stop();
-    PostMessageW(window_, kShowEnded, 0, 0);
+  eraseBackground_ = Settings().ClearScreen;
+  for (size_t i = 0; i < stage_->ShowCount(); ++i) stage_->Picture(i).Fill(kBlack);
+  // The shows run over what the screen showed unless it is cleared.
+  if (!eraseBackground_) CaptureScreen();
+  const Micros start = MonotonicMicros();
+  stage_->Start(start);
+  lastMode_ = static_cast<int>(stage_->Show(0).Mode());
+  std::fill(prepareTried_.begin(), prepareTried_.end(), false);
+  // The first trains are made before the window appears: a dark pause of
+  // 0 seconds leaves no frame for them.
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == ShowMode::Darkness) PrepareAhead(i);
+  nextFrame_ = MonotonicMicros();
+  stopping_ = false;
+  if (!frameTimer_) EndShowFromFrame();
+}
+
+void TScreenSaveForm::CaptureScreen() {
+  const int w = virtualScreen_.Width(), h = virtualScreen_.Height();
+  if (w <= 0 || h <= 0) return;
+  HDC screen = GetDC(nullptr);
+  if (!screen) return;
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = DibHeader(w, h);
+  void* bits = nullptr;
+  HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    if (BitBlt(memory, 0, 0, w, h, screen, virtualScreen_.left, virtualScreen_.top, SRCCOPY)) {
+      GdiFlush();
+      const auto* source = static_cast<const uint32_t*>(bits);
+      // Each show pixel takes the screen pixel at its block's top left.
+      for (size_t i = 0; i < stage_->ShowCount(); ++i) {
+        const ShowPlacement& place = stage_->Layout().shows[i];
+        Bitmap& picture = stage_->Picture(i);
+        for (int y = 0; y < picture.Height(); ++y) {
+          const int sy = place.destination.top - virtualScreen_.top + y * place.factor;
+          if (sy < 0 || sy >= h) continue;
+          uint32_t* row = picture.Row(y);
+          for (int x = 0; x < picture.Width(); ++x) {
+            const int sx = place.destination.left - virtualScreen_.left + x * place.factor;
+            if (sx >= 0 && sx < w) row[x] = ColorOnly(source[static_cast<size_t>(sy) * w + sx]);
+          }
+        }
+      }
+    }
+    SelectObject(memory, old);
+  }
+  if (dib) DeleteObject(dib);
+  if (memory) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor) {
+  const Rect r = Intersect(part, Rect{0, 0, picture.Width(), picture.Height()});
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  // A DIB of exactly the rows needed, starting at the first of them: top-down
+  // DIBs read their start row in ways that differ between systems otherwise.
+  const int rows = r.Height();
+  BITMAPINFO info = DibHeader(picture.Width(), rows);
+  const int x = destination.left - virtualScreen_.left + r.left * factor;
+  const int y = destination.top - virtualScreen_.top + r.top * factor;
+  if (factor == 1) {
+    SetDIBitsToDevice(dc, x, y, r.Width(), rows, r.left, 0, 0, rows, picture.Row(r.top), &info, DIB_RGB_COLORS);
+    return;
+  }
+  // Whole blocks of one colour: crisp pixels, no smoothing. Enlarged here
+  // rather than by StretchDIBits, which Wine does slowly (frames of over
+  // 100 ms at 3840x2160); the copy itself is then 1:1. In strips, so that a
+  // whole-screen copy needs no whole-screen buffer.
+  constexpr int kStripRows = 32;
+  const int w = r.Width() * factor;
+  for (int top = 0; top < rows; top += kStripRows) {
+    const int strip = std::min(kStripRows, rows - top);
+    part_.SetSize(r.Width(), strip);
+    for (int row = 0; row < strip; ++row)
+      std::copy_n(picture.Row(r.top + top + row) + r.left, r.Width(), part_.Row(row));
+    const int h = strip * factor;
+    enlarged_.resize(static_cast<size_t>(w) * h);
+    EnlargePixels(part_, Rect{0, 0, r.Width(), strip}, factor, enlarged_.data(), static_cast<size_t>(w));
+    BITMAPINFO big = DibHeader(w, h);
+    SetDIBitsToDevice(dc, x, y + top * factor, w, h, 0, 0, 0, h, enlarged_.data(), &big, DIB_RGB_COLORS);
   }
 }
 
+void TScreenSaveForm::PaintAll(HDC dc) {
+  HPALETTE oldPalette = nullptr;
+  if (palette_) {
+    oldPalette = SelectPalette(dc, palette_, FALSE);
+    RealizePalette(dc);
+  }
+  for (const Rect& black : stage_->Layout().black) {
+    const RECT rc = {black.left - virtualScreen_.left, black.top - virtualScreen_.top, black.right - virtualScreen_.left,
+                     black.bottom - virtualScreen_.top};
+    ::FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  for (size_t i = 0; i < stage_->ShowCount(); ++i) {
+    const ShowPlacement& place = stage_->Layout().shows[i];
+    const Bitmap& picture = stage_->Picture(i);
+    CopyShow(dc, picture, Rect{0, 0, picture.Width(), picture.Height()}, place.destination, place.factor);
+  }
+  if (palette_) SelectPalette(dc, oldPalette, FALSE);
+}
+
 void TScreenSaveForm::FormPaint() {
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
-  if (dc && show_) {
-    canvas_->Attach(dc);
-    show_->Paint();
-    canvas_->Detach();
-  }
+  if (dc && stage_) PaintAll(dc);
   EndPaint(window_, &ps);
 }
 
 void TScreenSaveForm::FormHide() {
   if (!saverStateSet_) return;
-  StopTicks();
+  stopping_ = true;
   SetMouseTimer(false);
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
   ShowCursor(TRUE);
   // A copy that goes because an older one runs leaves the flag alone: the
   // older one still runs, and on Windows 9x the flag is what keeps
@@ -188,59 +323,118 @@ void TScreenSaveForm::FormHide() {
   }
   saverStateSet_ = false;
   shown_ = false;
-  if (show_) {
-    TickDc dc(window_, *canvas_);
-    show_->Hide();
+  if (stage_) stage_->Hide();
+}
+
+Micros TScreenSaveForm::NextWake() const {
+  if (stopping_ || !stage_ || stage_->Stopped()) return kNever;
+  // Steps that fall due before the next frame wait for it; a pause sleeps
+  // until its end, once the next train is made.
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == ShowMode::Darkness && !prepareTried_[i]) return nextFrame_;
+  const Micros now = MonotonicMicros();
+  return std::max(now + stage_->TimeUntilNextStep(now), nextFrame_);
+}
+
+void TScreenSaveForm::RunFrameIfDue() {
+  const Micros now = MonotonicMicros();
+  if (now >= NextWake()) RunFrame(now);
+}
+
+void TScreenSaveForm::AfterStep(size_t show, ShowMode before) {
+  const ShowSequence& sequence = stage_->Show(show);
+  if (SoakLogWanted()) {
+    const bool trainDone = before == ShowMode::TracksOut &&
+                           (sequence.Mode() == ShowMode::Darkness || sequence.Mode() == ShowMode::DarknessBeforeLogo);
+    if (trainDone) ReportTrainEnd();
+  }
+  if (sequence.Mode() != ShowMode::Darkness) {
+    prepareTried_[show] = false;
+  } else if (sequence.Interval() < 2 * framePeriod_ / 1000) {
+    // A pause too short to wait for the frame's end: the next train is
+    // made now, while that show is dark.
+    PrepareAhead(show);
   }
 }
 
-void TScreenSaveForm::StopTicks() {
-  {
-    std::lock_guard<std::recursive_mutex> lock(showLock_);
-    stopping_ = true;
+void TScreenSaveForm::RunFrame(Micros now) {
+  for (size_t i = 0; i < stage_->ShowCount(); ++i) trainsBefore_[i] = stage_->Show(i).Train();
+  const Micros preparedBefore = prepareTime_;
+  const int steps = stage_->Advance(now, [this](size_t show, Micros, ShowMode before) { AfterStep(show, before); });
+  Present();
+  if (steps > 0) {
+    // A preparation within the frame is counted on its own.
+    const Micros took = MonotonicMicros() - now - (prepareTime_ - preparedBefore);
+    ++framesThisTrain_;
+    longestFrame_ = std::max(longestFrame_, took);
+    for (size_t i = 0; i < stage_->ShowCount(); ++i)
+      if (!trainsBefore_[i] && stage_->Show(i).Train()) runStartFrame_ = std::max(runStartFrame_, took);
   }
-  // Outside the lock: a tick that has begun may be waiting for it.
-  timer_.StopAndWait();
+  // On a grid of display frames; after a pause or a stall a new grid starts.
+  nextFrame_ = nextFrame_ + framePeriod_ > now ? nextFrame_ + framePeriod_ : now + framePeriod_;
+  if (stage_->Stopped()) {
+    EndShowFromFrame();
+    return;
+  }
+  // A dark pause has begun and lasts: its show's next train is made after
+  // this frame is on the screen.
+  for (size_t i = 0; i < stage_->ShowCount(); ++i)
+    if (stage_->Show(i).Mode() == ShowMode::Darkness) PrepareAhead(i);
 }
 
-void TScreenSaveForm::TimerTick(TMMTimer& sender) {
-  std::lock_guard<std::recursive_mutex> lock(showLock_);
-  if (stopping_ || !show_) return;
-  sender.SetEnabled(false);
-  uint32_t next = 0;
-  try {
-    TickDc dc(window_, *canvas_);
-    if (dc.Ok()) next = show_->Tick();
-    if (SoakLogWanted()) ReportTrainEnd();
-    if (next != 0) {
-      sender.SetInterval(next);
-      sender.SetEnabled(true);
-      return;
-    }
-  } catch (...) {
-    // A timer that cannot start again ends the show like any failed tick.
+void TScreenSaveForm::Present() {
+  const std::vector<Stage::Frame> frames = stage_->TakeFrames();
+  const bool anything = std::any_of(frames.begin(), frames.end(), [](const Stage::Frame& f) {
+    return f.changed.Width() > 0 && f.changed.Height() > 0;
+  });
+  if (!anything) return;
+  HDC dc = GetDC(window_);
+  if (!dc) return;
+  HPALETTE oldPalette = nullptr;
+  if (palette_) {
+    oldPalette = SelectPalette(dc, palette_, FALSE);
+    RealizePalette(dc);
   }
+  for (const Stage::Frame& f : frames) CopyShow(dc, *f.picture, f.changed, f.destination, f.factor);
+  if (palette_) SelectPalette(dc, oldPalette, FALSE);
+  ReleaseDC(window_, dc);
+}
+
+void TScreenSaveForm::PrepareAhead(size_t show) {
+  if (prepareTried_[show]) return;
+  // Nothing moves in that show's dark pause: the work is not seen, and the
+  // run's first frame only draws.
+  prepareTried_[show] = true;
+  const Micros start = MonotonicMicros();
+  stage_->PrepareNextTrain(show);
+  prepareTime_ += MonotonicMicros() - start;
+}
+
+void TScreenSaveForm::EndShowFromFrame() {
+  if (stopping_) return;
   stopping_ = true;
-  show_->Stop();
+  stage_->Stop();
   PostMessageW(window_, kShowEnded, 0, 0);
 }
 
 void TScreenSaveForm::ReportTrainEnd() {
-  const int mode = static_cast<int>(show_->Mode());
-  const bool trainDone = lastMode_ == static_cast<int>(ShowMode::TracksOut) &&
-                         (mode == static_cast<int>(ShowMode::Darkness) ||
-                          mode == static_cast<int>(ShowMode::DarknessBeforeLogo));
-  lastMode_ = mode;
-  if (!trainDone) return;
   ++trainsFinished_;
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof(memory);
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-  char line[160];
-  snprintf(line, sizeof(line), "train %d gdi %d workingset %llu private %llu\r\n", trainsFinished_,
-           GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
-           static_cast<unsigned long long>(memory.PagefileUsage));
+  char line[256];
+  snprintf(line, sizeof(line),
+           "train %d gdi %d workingset %llu private %llu frames %u longest-frame-us %lld run-start-frame-us %lld "
+           "prepare-us %lld\r\n",
+           trainsFinished_, GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
+           static_cast<unsigned long long>(memory.PagefileUsage), framesThisTrain_,
+           static_cast<long long>(longestFrame_), static_cast<long long>(runStartFrame_),
+           static_cast<long long>(prepareTime_));
   AppendSoakLog(line);
+  framesThisTrain_ = 0;
+  longestFrame_ = 0;
+  runStartFrame_ = 0;
+  prepareTime_ = 0;
 }
 
 void TScreenSaveForm::SetMouseTimer(bool enabled) {
@@ -264,12 +458,9 @@ void TScreenSaveForm::MouseTimerTick() {
 }
 
 void TScreenSaveForm::StopShow() {
-  StopTicks();
+  stopping_ = true;
   SetMouseTimer(false);
-  {
-    std::lock_guard<std::recursive_mutex> lock(showLock_);
-    if (show_) show_->Stop();
-  }
+  if (stage_) stage_->Stop();
   Close();
 }
 
@@ -296,8 +487,11 @@ void TScreenSaveForm::RequestExit() {
     return;
   }
 
-  // The show goes on behind the password dialog: no lock is held here.
+  // The show goes on behind the password dialog: its modal loop is not
+  // ours, so a window timer asks for the frames meanwhile (coarser, but
+  // the pace is the clock's).
   ShowCursor(TRUE);
+  SetTimer(window_, kModalFrameTimerId, USER_TIMER_MINIMUM, nullptr);
   {
     using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
     ScopedLibrary library(SystemDirectoryFile(L"PASSWORD.CPL"));
@@ -306,6 +500,7 @@ void TScreenSaveForm::RequestExit() {
     // password: the saver ends without one.
     if (!verify || (verify(window_) & 0xFF) != 0) Close();
   }
+  KillTimer(window_, kModalFrameTimerId);
   MouseGrace = 4;
   ShowCursor(FALSE);
 }
@@ -318,11 +513,19 @@ LRESULT CALLBACK TScreenSaveForm::WindowProc(HWND window, UINT message, WPARAM w
 
 LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      std::lock_guard<std::recursive_mutex> lock(showLock_);
-      if (!eraseBackground_) return 0;
-      return DefWindowProcW(window_, message, wParam, lParam);
-    }
+    case WM_ERASEBKGND:
+      // The pictures and the black parts cover the whole window: painting
+      // them is the erase.
+      return 1;
+    case WM_PALETTECHANGED:
+      if (reinterpret_cast<HWND>(wParam) == window_) return 0;
+      [[fallthrough]];
+    case WM_QUERYNEWPALETTE:
+      if (palette_) {
+        InvalidateRect(window_, nullptr, FALSE);
+        return TRUE;
+      }
+      break;
     case WM_PAINT:
       FormPaint();
       return 0;
@@ -350,6 +553,10 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         MouseTimerTick();
         return 0;
       }
+      if (wParam == kModalFrameTimerId) {
+        RunFrameIfDue();
+        return 0;
+      }
       break;
     case kShowEnded:
       StopShow();
@@ -362,8 +569,9 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_DESTROY:
-      StopTicks();
+      stopping_ = true;
       SetMouseTimer(false);
+      KillTimer(window_, kModalFrameTimerId);
       closed_ = true;
       if (mainWindow_) PostQuitMessage(0);
       return 0;
@@ -373,17 +581,44 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+bool TScreenSaveForm::RunUntilClosed(int& quitCode) {
+  MSG msg;
+  while (!closed_) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quitCode = static_cast<int>(msg.wParam);
+        return false;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (closed_) return true;
+    }
+    RunFrameIfDue();
+    const Micros wake = NextWake();
+    DWORD handles = 0;
+    HANDLE timer = nullptr;
+    if (wake != kNever && frameTimer_) {
+      frameTimer_->Arm(wake - MonotonicMicros());
+      timer = frameTimer_->Handle();
+      handles = 1;
+    }
+    // Input first: a frame never waits behind a burst of messages for long,
+    // and the thread going idle here is also when Wine shows what was drawn.
+    MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  return true;
+}
+
 void TScreenSaveForm::Free() {
-  StopTicks();
+  stopping_ = true;
   FormHide();
   if (!closed_ && IsWindow(window_)) {
     DestroyWindow(window_);
   }
-  {
-    std::lock_guard<std::recursive_mutex> lock(showLock_);
-    show_.reset();
-    canvas_.reset();
-  }
+  stage_.reset();
+  if (palette_) DeleteObject(palette_);
+  palette_ = nullptr;
+  frameTimer_.reset();
   singleInstance_.reset();
   if (SoakLogWanted()) {
     char line[64];
@@ -398,23 +633,14 @@ void ShowSaverModal(HWND owner) {
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   form->Show();
-  MSG msg;
-  bool quit = false;
-  while (!form->Closed()) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0 || got == -1) {
-      quit = got == 0;
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  int quitCode = 0;
+  const bool quit = !form->RunUntilClosed(quitCode);
   if (ownerWasEnabled) {
     EnableWindow(owner, TRUE);
     SetForegroundWindow(owner);
   }
   form->Free();
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  if (quit) PostQuitMessage(quitCode);
 }
 
 }  // namespace kv

@@ -1,7 +1,18 @@
 // The saver's full-screen window: a borderless, topmost, black popup over
-// the whole screen that runs the show (kv::ShowSequence) on a multimedia
-// timer, hides the cursor while it is up, and ends on a key, a click or a
-// burst of mouse movement (after the Windows 9x password, where that is on).
+// the whole virtual screen (every monitor) that runs the shows of the screen
+// layout (kv::Stage: by default each monitor its own show), hides the cursor
+// while it is up, and ends on a key, a click or a burst of mouse movement
+// anywhere (after the Windows 9x password, where that is on).
+//
+// Everything happens on the window's thread. Its message loop
+// (RunUntilClosed) waits for messages and for a frame timer; each frame runs
+// every show step that is due by the clock into the shows' pictures and
+// copies what changed to the window once, each show pixel enlarged to its
+// pixel size. So the show keeps its pace whatever the system's timers do,
+// and the screen changes once per display frame instead of once per step.
+//
+// On a palette screen (256 colours) the window realises a halftone palette
+// and GDI maps the pictures' colours into it.
 //
 // In saver mode it is the program's main window (RunSaver); the
 // configuration dialog's Test button shows it modally (ShowSaverModal).
@@ -11,15 +22,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <vector>
 
-#include "saver/run/win32/MMTimer.h"
+#include "saver/base/Bitmap.h"
+#include "saver/run/StepPacer.h"
 
 namespace kv {
 
-class GdiCanvas;
-class ShowSequence;
+class FrameTimer;
+class Stage;
+class TTrain;
 class TSingleInstance;
+enum class ShowMode : uint8_t;
 
 // How many more mouse events are tolerated before the saver ends; refilled
 // to 4 when a second passes without one.
@@ -37,9 +51,12 @@ class TScreenSaveForm {
   HWND Handle() const { return window_; }
   // Starts the show and brings the window up.
   void Show();
+  // Runs the thread's messages and the show's frames until the window has
+  // closed (true) or a WM_QUIT arrives (false, its exit code in quitCode).
+  bool RunUntilClosed(int& quitCode);
   // True once the window has closed.
   bool Closed() const { return closed_; }
-  // Stops the timer, destroys the window (restoring the cursor and the
+  // Stops the show, destroys the window (restoring the cursor and the
   // screen-saver flag if it is still up) and deletes the object.
   void Free();
 
@@ -52,15 +69,29 @@ class TScreenSaveForm {
   void FormShow();
   void FormPaint();
   void FormHide();
-  void TimerTick(TMMTimer& sender);
+  // The frame's work when one is due: the due steps, one copy to the window,
+  // and in the dark pause the next train made ahead.
+  void RunFrameIfDue();
+  void RunFrame(Micros now);
+  void AfterStep(size_t show, ShowMode before);
+  void Present();
+  void PaintAll(HDC dc);
+  void CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor);
+  void PrepareAhead(size_t show);
+  bool AnyShowIn(ShowMode mode) const;
+  // When the loop should wake for the next frame; kNever when no show runs.
+  Micros NextWake() const;
+  void CaptureScreen();
+  void EndShowFromFrame();
   void MouseActivity();
   void MouseTimerTick();
   void SetMouseTimer(bool enabled);
   void RequestExit();
   void StopShow();
-  void StopTicks();
   void Close();
   void ReportTrainEnd();
+
+  static constexpr Micros kNever = INT64_MAX;
 
   HWND window_ = nullptr;
   bool mainWindow_ = false;
@@ -69,28 +100,28 @@ class TScreenSaveForm {
   bool saverStateSet_ = false;   // cursor hidden and screen-saver flag set by FormCreate
   bool passwordCheck_ = false;
   bool eraseBackground_ = false;
+  bool stopping_ = true;         // no more frames: the show has ended or is not shown
 
-  // Threads: the show's ticks run on the multimedia timer's thread, every
-  // other handler on the window's thread. showLock_ keeps them apart: a tick
-  // holds it for the whole of its work (device context taken and released
-  // inside), and each window-thread handler that touches the show, the
-  // canvas or the window's pixels (paint, erase, show, hide, stop) holds it
-  // too; it is recursive because BeginPaint sends WM_ERASEBKGND into a
-  // handler that already holds it. Neither side ever waits for the other
-  // while holding it: a tick never sends a message to the window (it posts
-  // kShowEnded to close), and the window thread stops the timer and waits
-  // for an in-flight tick only outside the lock (StopTicks), after setting
-  // stopping_ under it, so a late tick returns at once.
-  std::recursive_mutex showLock_;
-  bool stopping_ = false;
-  std::unique_ptr<GdiCanvas> canvas_;
-  std::unique_ptr<ShowSequence> show_;
-  TMMTimer timer_;
+  std::unique_ptr<Stage> stage_;
+  Rect virtualScreen_;           // where the window's client area lies
+  HPALETTE palette_ = nullptr;   // palette screens only
+  Bitmap part_;                  // a changed part, and that part enlarged,
+  std::vector<uint32_t> enlarged_;  // for a pixel size above 1
+  std::unique_ptr<FrameTimer> frameTimer_;
+  Micros framePeriod_ = 16667;
+  Micros nextFrame_ = 0;
+  std::vector<bool> prepareTried_;  // per show, in its current dark pause
+  std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
 
-  // Soak log (only when KV_SAVER_LOG names a file): one line per train.
+  // Soak log (only when KV_SAVER_LOG names a file): one line per train with
+  // its memory and frame figures.
   int trainsFinished_ = 0;
   int lastMode_ = -1;
+  uint32_t framesThisTrain_ = 0;
+  Micros longestFrame_ = 0;      // of this train: steps and copy
+  Micros runStartFrame_ = 0;     // the frame of the run's first step
+  Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
 };
 
 // The Test button of the configuration dialog: shows the saver window owned

@@ -1,0 +1,67 @@
+#include "saver/run/win32/FrameTimer.h"
+
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kv {
+namespace {
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+// Looked up at run time: older systems lack the call, and a missing import
+// would keep the program from starting at all.
+HANDLE CreateHighResolutionTimer() {
+  using CreateFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD, DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto create = kernel ? reinterpret_cast<CreateFn>(
+                             reinterpret_cast<void*>(GetProcAddress(kernel, "CreateWaitableTimerExW")))
+                       : nullptr;
+  if (!create) return nullptr;
+  return create(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+}
+
+}  // namespace
+
+FrameTimer::FrameTimer() {
+  timer_ = CreateHighResolutionTimer();
+  highResolution_ = timer_ != nullptr;
+  if (!timer_) {
+    timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+    if (!timer_) throw std::runtime_error("no waitable timer for the frames");
+    periodRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  }
+}
+
+FrameTimer::~FrameTimer() {
+  CancelWaitableTimer(timer_);
+  CloseHandle(timer_);
+  if (periodRaised_) timeEndPeriod(1);
+}
+
+void FrameTimer::Arm(Micros delay) {
+  // Negative: relative, in 100 ns units; the shortest wait signals at once.
+  LARGE_INTEGER due;
+  due.QuadPart = -std::max<Micros>(delay, 0) * 10 - 1;
+  SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
+}
+
+Micros DisplayFramePeriod(HWND window) {
+  MONITORINFOEXW monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof(mode);
+  const HMONITOR handle = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+  const wchar_t* device = handle && GetMonitorInfoW(handle, &monitor) ? monitor.szDevice : nullptr;
+  DWORD hertz = 0;
+  if (EnumDisplaySettingsW(device, ENUM_CURRENT_SETTINGS, &mode)) hertz = mode.dmDisplayFrequency;
+  // 0 and 1 stand for the hardware's default rate.
+  if (hertz <= 1) hertz = 60;
+  hertz = std::clamp<DWORD>(hertz, 24, 500);
+  return 1'000'000 / static_cast<Micros>(hertz);
+}
+
+}  // namespace kv

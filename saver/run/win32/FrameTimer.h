@@ -1,0 +1,39 @@
+// What wakes the saver window's thread for its next frame: a waitable timer
+// that the message loop waits on together with the thread's messages, so
+// that the show is drawn on the window's own thread, once per display frame.
+//
+// Windows 10 1803 and later have high-resolution waitable timers; elsewhere
+// a plain waitable timer is only as fine as the system clock, which is
+// raised to 1 ms for as long as the timer lives.
+#pragma once
+
+#include <windows.h>
+
+#include "saver/run/StepPacer.h"
+
+namespace kv {
+
+class FrameTimer {
+ public:
+  // Throws std::runtime_error when the system gives no timer.
+  FrameTimer();
+  ~FrameTimer();
+  FrameTimer(const FrameTimer&) = delete;
+  FrameTimer& operator=(const FrameTimer&) = delete;
+
+  // Signalled once, `delay` microseconds from now (at once for 0 or less).
+  HANDLE Handle() const { return timer_; }
+  void Arm(Micros delay);
+  bool HighResolution() const { return highResolution_; }
+
+ private:
+  HANDLE timer_ = nullptr;
+  bool highResolution_ = false;
+  bool periodRaised_ = false;
+};
+
+// One frame of the display the window is on; 60 Hz when the display does
+// not say.
+Micros DisplayFramePeriod(HWND window);
+
+}  // namespace kv
