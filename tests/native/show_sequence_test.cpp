@@ -315,6 +315,44 @@ TEST_F(ShowTest, TheOverheadWireRuns123RowsAboveForCategoryOneOnly) {
   }
 }
 
+// A composed category-1 train in either direction: the overhead wire stays
+// whole in every tick of the run, and the screen column the train enters
+// last stays black in its band until the train's front gets there.
+TEST_F(ShowTest, AnElectricTrainLeavesTheWireWholeAndTheFarEdgeDarkUntilItArrives) {
+  constexpr int W = 640, H = 480;
+  bool seen[2] = {false, false};
+  for (uint32_t seed = 1; seed < 40 && !(seen[0] && seen[1]); ++seed) {
+    Randomize(seed);
+    Bitmap screen(W, H);
+    MemoryCanvas canvas(screen);
+    SaverSettings s;
+    s.PauseDarkness = 0;
+    s.CompanyH0mD = s.CompanyLinara = false;
+    ShowSequence show(canvas, s);
+    ASSERT_EQ(show.Category(), 1);
+    show.Start();
+    TicksWhile(show, ShowMode::Darkness);
+    TicksWhile(show, ShowMode::TracksIn);
+    ASSERT_EQ(show.Mode(), ShowMode::TrainRun);
+    const bool right = show.Direction();
+    if (seen[right]) continue;
+    seen[right] = true;
+    SCOPED_TRACE(right ? "moving right" : "moving left");
+    const int row = show.TrackY(), wire = row - 123;
+    const int farEdge = right ? W - 1 : 0;
+    while (show.Mode() == ShowMode::TrainRun) {
+      ASSERT_NE(show.Tick(), 0u) << show.FailureText();
+      ASSERT_EQ(CountColour(screen, Rect{0, wire, W, wire + 1}, Rgb(96, 96, 96)), W);
+      // The train's front reaches the far edge after W - 1 steps.
+      if (show.Train() && show.Train()->Counter() <= W - 1) {
+        ASSERT_EQ(CountColour(screen, Rect{farEdge, row - 122, farEdge + 1, row}, kBlack), 122)
+            << "counter " << show.Train()->Counter();
+      }
+    }
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+}
+
 TEST_F(ShowTest, RepaintDuringTheRunDrawsTheWholeLineAndHideReleasesTheTracks) {
   Bitmap screen(640, 480);
   MemoryCanvas canvas(screen);
