@@ -68,7 +68,7 @@ cleanup() {
   wine reg delete 'HKCU\Software\Wine\WineBrowser' /f >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
+at_exit cleanup
 # There is no window manager on the test display: Wine draws the window
 # frames itself, so the screenshots show the caption.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 </dev/null
