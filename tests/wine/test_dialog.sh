@@ -261,10 +261,14 @@ check "English default order" "$(drv dlg-state $RB_ROUNDROBIN)" "checked=1 enabl
 shoot_dialog "$SHOTS/dialog-en-options.png"
 drv dlg-click $CB_RHBSTN
 drv dlg-click $CB_RHBCHA
+sleep 0.5
 drv dlg-click $CB_RHBBB
 check "English message for the last category" "$(drv dlg-msgbox 5)" \
   "Kestrano Vexa|You have to choose one company at least"
 drv dlg-msgbox-ok
+sleep 0.5
+# The pages change only once the box has gone (the screenshots show them).
+check "English message closed" "$(drv dlg-msgbox 1 || echo none)" "none"
 next_page
 shoot_dialog "$SHOTS/dialog-en-info.png"
 next_page
