@@ -29,12 +29,13 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
-// The caption as the window manager keeps it. Unlike WM_GETTEXT this sends
-// no message, so a window whose program is busy (starting up, or stuck)
-// cannot hold up the search for seconds on every round.
+// The caption of another program's window as the system keeps it:
+// GetWindowText sends no message across programs, so a window whose program
+// is busy (starting up, or stuck) cannot hold up the search for seconds on
+// every round, as WM_GETTEXT with its time-out did.
 std::wstring CaptionOf(HWND hwnd) {
   wchar_t text[256] = {};
-  int n = InternalGetWindowText(hwnd, text, static_cast<int>(std::size(text)));
+  int n = GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
   return std::wstring(text, n > 0 ? n : 0);
 }
 
