@@ -171,23 +171,19 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return result;
 }
 
-// Every group box below `parent` paints itself (above).
-void PaintGroupBoxesOurselves(HWND parent) {
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM) -> BOOL {
-        wchar_t cls[16] = {};
-        GetClassNameW(child, cls, static_cast<int>(std::size(cls)));
-        if (lstrcmpiW(cls, L"Button") != 0) return TRUE;
-        if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) return TRUE;
-        if (GetPropW(child, kGroupBoxOldProc)) return TRUE;
-        auto old = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBoxProc)));
-        SetPropW(child, kGroupBoxOldProc, reinterpret_cast<HANDLE>(old));
-        return TRUE;
-      },
-      0);
+BOOL CALLBACK PaintGroupBoxOurselves(HWND child, LPARAM) {
+  wchar_t cls[16] = {};
+  GetClassNameW(child, cls, static_cast<int>(std::size(cls)));
+  if (lstrcmpiW(cls, L"Button") != 0) return TRUE;
+  if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) return TRUE;
+  if (GetPropW(child, kGroupBoxOldProc)) return TRUE;
+  auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBoxProc)));
+  SetPropW(child, kGroupBoxOldProc, reinterpret_cast<HANDLE>(old));
+  return TRUE;
 }
+
+// Every group box below `parent` paints itself (above).
+void PaintGroupBoxesOurselves(HWND parent) { EnumChildWindows(parent, PaintGroupBoxOurselves, 0); }
 
 class TConfigDlg {
  public:

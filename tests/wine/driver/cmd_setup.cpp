@@ -147,6 +147,24 @@ int SetupPress(const Args& args) {
   return 0;
 }
 
+// A message box's text (its longest static text, line breaks as blanks) and
+// the ids of its visible buttons, one line each.
+void PrintTextAndButtons(HWND box) {
+  std::wstring text, buttons;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::wstring cls = ClassOf(child);
+    if (_wcsicmp(cls.c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
+    if (_wcsicmp(cls.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
+      buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(GetDlgCtrlID(child));
+    }
+  }
+  for (wchar_t& c : text) {
+    if (c == L'\n' || c == L'\r') c = L' ';
+  }
+  PrintLine(L"text=" + text);
+  PrintLine(L"buttons=" + buttons);
+}
+
 // setup-msgbox [seconds]: waits for a message box of the setup window and prints
 // its caption, its text and its buttons.
 int MsgBox(const Args& args) {
@@ -156,16 +174,7 @@ int MsgBox(const Args& args) {
     return 1;
   }
   PrintLine(L"caption=" + TextOf(box));
-  std::wstring text, buttons;
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    std::wstring cls = ClassOf(child);
-    if (_wcsicmp(cls.c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
-    if (_wcsicmp(cls.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
-      buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(GetDlgCtrlID(child));
-    }
-  }
-  PrintLine(L"text=" + text);
-  PrintLine(L"buttons=" + buttons);
+  PrintTextAndButtons(box);
   return 0;
 }
 
@@ -242,19 +251,7 @@ int SavePrompt(const Args& args) {
     PrintLine(L"no question");
     return 1;
   }
-  std::wstring text, buttons;
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    std::wstring cls = ClassOf(child);
-    if (_wcsicmp(cls.c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
-    if (_wcsicmp(cls.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
-      buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(GetDlgCtrlID(child));
-    }
-  }
-  for (wchar_t& c : text) {
-    if (c == L'\n' || c == L'\r') c = L' ';
-  }
-  PrintLine(L"text=" + text);
-  PrintLine(L"buttons=" + buttons);
+  PrintTextAndButtons(box);
   if (args.empty()) return 0;
   int id = args[0] == L"yes" ? IDYES : args[0] == L"no" ? IDNO : 0;
   if (!id || !GetDlgItem(box, id)) return 2;
