@@ -32,10 +32,13 @@ for entry in "${cases[@]}"; do
   start_saver
   check "$what: window comes up" "$([ -n "$WIN" ] && echo yes)" "yes"
   up=0
-  for _ in $(seq 1 $SECONDS_UP); do
+  for second in $(seq 1 $SECONDS_UP); do
     sleep 1
-    kill -0 "$PID" 2>/dev/null || break
-    [ "$(drv find-window --caption "$CAPTION" --visible)" = "$WIN" ] || break
+    kill -0 "$PID" 2>/dev/null || { echo "the saver ended after $second s"; break; }
+    # The same window, still visible (the look-up may take a moment on a
+    # busy machine).
+    found=$(drv find-window --caption "$CAPTION" --visible --timeout 3000) || found=""
+    [ "$found" = "$WIN" ] || { echo "window gone after $second s (found '$found')"; break; }
     up=$((up + 1))
   done
   check "$what: still running with its window after $SECONDS_UP s" "$up" "$SECONDS_UP"
