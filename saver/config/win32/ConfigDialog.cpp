@@ -116,9 +116,9 @@ std::wstring Wide(const std::string& utf8) {
 
 // Group boxes paint themselves, the classic way: an etched frame and the
 // caption on the face colour, in a gap as wide as the caption measures.
-// Wine's own (themed) group box measures its caption otherwise than it draws
+// Wine's own group box measures its caption otherwise than it draws
 // it and cuts the end off the drawn text at 96 DPI ("Auswahl" lost its "l");
-// turning the theme off for the control does not change that.
+// turning the visual style off for the control does not change that.
 const wchar_t kGroupBoxOldProc[] = L"KvGroupBoxProc";
 
 void PaintGroupBox(HWND hwnd, HDC dc) {
