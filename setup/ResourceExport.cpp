@@ -1,6 +1,8 @@
 #include "common/win32/WinText.h"
 #include "setup/ResourceExport.h"
 
+#include <cstring>
+#include <cwctype>
 #include <vector>
 
 namespace kv {
@@ -37,6 +39,58 @@ bool SplitFullPath(const std::wstring& path, std::wstring* full, std::wstring* f
 ExportFileCreateError::ExportFileCreateError(const std::wstring& path, DWORD error)
     : std::runtime_error(WideToUtf8(Describe(path, error))), path_(path), error_(error) {}
 
+namespace {
+const wchar_t kTempPrefix[] = L"kvx";
+
+// Whether the file holds exactly the first bytes of `data` (no more than
+// `size`). Opened without sharing: a file that another run is writing right
+// now cannot be opened and is left alone.
+bool HoldsStartOf(const std::wstring& path, const void* data, uint32_t size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER length{};
+  bool same = GetFileSizeEx(file, &length) && length.QuadPart <= size;
+  const auto* expected = static_cast<const char*>(data);
+  std::vector<char> buffer(64 * 1024);
+  for (LONGLONG at = 0; same && at < length.QuadPart;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) || got == 0) {
+      same = false;
+      break;
+    }
+    same = at + got <= length.QuadPart && memcmp(buffer.data(), expected + at, got) == 0;
+    at += got;
+  }
+  CloseHandle(file);
+  return same;
+}
+}  // namespace
+
+bool IsExportTempName(const std::wstring& name) {
+  const size_t prefix = wcslen(kTempPrefix);
+  if (name.size() < prefix + 1 + 4 || name.size() > prefix + 4 + 4) return false;
+  if (_wcsnicmp(name.c_str(), kTempPrefix, prefix) != 0) return false;
+  if (_wcsicmp(name.c_str() + name.size() - 4, L".tmp") != 0) return false;
+  for (size_t i = prefix; i < name.size() - 4; ++i) {
+    if (!iswxdigit(name[i])) return false;
+  }
+  return true;
+}
+
+void Win32ExportFiles::RemoveLeftovers(const std::wstring& folder, const void* data, uint32_t size) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + kTempPrefix + L"*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // The wildcard also matches short names; the long name must fit exactly.
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) continue;
+    if (!IsExportTempName(found.cFileName)) continue;
+    const std::wstring path = folder + found.cFileName;
+    if (HoldsStartOf(path, data, size)) DeleteFileW(path.c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 bool Win32ExportFiles::FileExists(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -44,7 +98,7 @@ bool Win32ExportFiles::FileExists(const std::wstring& path) {
 
 std::wstring Win32ExportFiles::CreateTempFileIn(const std::wstring& folder) {
   wchar_t name[MAX_PATH + 1] = {};
-  if (GetTempFileNameW(folder.c_str(), L"kvx", 0, name) == 0) return {};
+  if (GetTempFileNameW(folder.c_str(), kTempPrefix, 0, name) == 0) return {};
   return name;
 }
 
@@ -98,6 +152,8 @@ int32_t TResourceExport::ExportResource() {
   if (ExportFileName.empty() || !SplitFullPath(ExportFileName, &target, &folder))
     ThrowCreateError(ExportFileName, ERROR_INVALID_NAME);
 
+  // What a killed earlier run left here goes first.
+  files.RemoveLeftovers(folder, data, size);
   // Write beside the target first; the old file is replaced only by a
   // complete new one.
   std::wstring temp = files.CreateTempFileIn(folder);

@@ -15,7 +15,10 @@
 // The new file is first written under a temporary name in the target's own
 // folder and only then moved over the old one, so a failed or short write
 // never costs the file that was there before, and a partial file never
-// stays behind.
+// stays behind. A run that was killed while it wrote cannot clean up after
+// itself; the next export into the same folder removes such leftovers: files
+// with the temporary name pattern whose content is (the start of) the very
+// data being exported, and nothing else.
 #pragma once
 
 #include <windows.h>
@@ -62,7 +65,14 @@ class ExportFiles {
   // Moves `from` to `to`, replacing an existing `to` only when `replace`.
   virtual bool Move(const std::wstring& from, const std::wstring& to, bool replace) = 0;
   virtual void Delete(const std::wstring& path) = 0;
+  // Deletes the temporary files an earlier, interrupted export of the same
+  // data left in `folder` (which ends with a backslash).
+  virtual void RemoveLeftovers(const std::wstring& /*folder*/, const void* /*data*/, uint32_t /*size*/) {}
 };
+
+// True for a name the temporary files are given: "kvx", one to four hex
+// digits, ".tmp" (letter case aside).
+bool IsExportTempName(const std::wstring& name);
 
 class Win32ExportFiles : public ExportFiles {
  public:
@@ -71,6 +81,7 @@ class Win32ExportFiles : public ExportFiles {
   bool Write(const std::wstring& path, const void* data, uint32_t size, uint32_t* written) override;
   bool Move(const std::wstring& from, const std::wstring& to, bool replace) override;
   void Delete(const std::wstring& path) override;
+  void RemoveLeftovers(const std::wstring& folder, const void* data, uint32_t size) override;
 };
 
 class TResourceExport {

@@ -271,7 +271,9 @@ bool TSetupForm::AskForTarget() {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = L"scr";
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  // A file the user picks may be one of the user's own: the dialog asks
+  // before it is replaced, as every save dialog does.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameW(&ofn)) return false;
   TargetPath = file.data();
   return true;

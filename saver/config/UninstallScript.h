@@ -15,6 +15,7 @@
 // which cmd.exe reads a batch file; converting the paths is the caller's job.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,12 @@ MessageText UninstallConfirmation(UiLanguage language);
 // Said when the program file cannot be handed to a batch file: the registry
 // entries are gone, the file stays and the user deletes it.
 MessageText UninstallFileKept(UiLanguage language, const std::string& programPathUtf8);
+
+// The longest path, in characters, that the command interpreter's `del` and
+// `if exist` can reach (the platform's path limit less the terminating zero;
+// checked under Wine: 259 works, 260 is "File name is too long"). A longer
+// program path cannot be handed to the batch file at all.
+constexpr size_t kBatchPathLimit = 259;
 
 // How often the batch file tries to delete the program file, with a pause of
 // about a second after each failed try.

@@ -188,20 +188,21 @@ void TTrain::Step() {
   const int32_t right = canvas.ClipRect().right;
   const int32_t width = picture->Width();
   const int32_t bandTop = row_ - kTrainBandHeight;
-  // The copies read only what lies inside the train picture: where the
-  // source would lie outside it, the screen keeps what it has.
+  // The whole band scrolls, edge columns included, so every screen column
+  // shows the picture column that is there (x = c + counter - W moving
+  // right, x = R - 1 - counter + c moving left) and nothing before the
+  // train arrives. Only the band's 122 rows are written: the row above it
+  // holds the overhead wire. The copies read only what lies inside the
+  // train picture; where the source would lie outside it, the screen keeps
+  // what it has (the trailing black column, scrolled on).
+  const Rect band{0, bandTop, right, row_};
   if (direction_) {
-    canvas.ScrollHorizontally(Rect{0, bandTop, right - 1, row_}, 1);
+    canvas.ScrollHorizontally(band, 1);
     const int32_t source = counter <= width ? width - counter : 0;
     if (source < width) canvas.CopyBitmapPart(0, bandTop, 1, kTrainBandHeight, *picture, source, 2);
   } else {
-    canvas.ScrollHorizontally(Rect{1, bandTop, right, row_}, -1);
-    if (counter <= width) {
-      const int32_t columns = std::min(2, width - counter);
-      if (columns > 0) canvas.CopyBitmapPart(right - 1, row_ - kTrainPictureHeight, columns, kTrainPictureHeight, *picture, counter, 0);
-    } else {
-      canvas.CopyBitmapPart(0, bandTop, 1, kTrainBandHeight, *picture, 0, 2);
-    }
+    canvas.ScrollHorizontally(band, -1);
+    if (counter < width) canvas.CopyBitmapPart(right - 1, bandTop, 1, kTrainBandHeight, *picture, counter, 2);
   }
   DrawParts(right);
   if (right + width < counter) SetFinished();

@@ -18,18 +18,39 @@ uint32_t HandleFromText(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
+namespace {
+
+// Where the character after the one at `at` begins. The arguments are UTF-8,
+// so a character is a lead byte and the continuation bytes after it.
+size_t NextCharacter(const std::string& text, size_t at) {
+  if (at >= text.size()) return text.size();
+  ++at;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+}  // namespace
+
 StartupArgs ParseCommandLine(const std::vector<std::string>& args, ForegroundWindowSource& foreground) {
   StartupArgs result;
   if (args.empty()) return result;  // ConfigPlain
 
+  // The switch's first character is ignored whatever it is, also when it is
+  // not ASCII (an en dash from a copied command, say); the letter is the
+  // character after it. Only ASCII letters name a mode, so a letter of more
+  // than one byte is simply none of them.
   const std::string& first = args[0];
-  char letter = first.size() >= 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(first[1]))) : '\0';
+  const size_t letterAt = NextCharacter(first, 0);
+  const size_t letterEnd = NextCharacter(first, letterAt);
+  char letter = letterEnd == letterAt + 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(first[letterAt])))
+                                          : '\0';
 
   auto readHandle = [&] {
     if (args.size() == 2) {
       result.ParentHandle = HandleFromText(args[1]);
     } else {
-      result.ParentHandle = HandleFromText(first.size() > 3 ? first.substr(3) : std::string());
+      // The handle glued to the switch behind a separator: three characters dropped.
+      result.ParentHandle = HandleFromText(first.substr(NextCharacter(first, letterEnd)));
     }
   };
 

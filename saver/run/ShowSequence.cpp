@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <stdexcept>
 
 #include "saver/base/Random.h"
@@ -26,16 +25,6 @@ constexpr int kPlateBase = 9000;
 constexpr int kWidePlateOffset = 20;  // larger plates for screens wider than 800
 constexpr int kEveryFifthLogo = 10;
 constexpr int kCornerMargin = 10;
-
-// A timer interval from whatever the settings hold: at least 1 ms, since a
-// timer cannot run with 0 or less, and no more than the timer can take.
-uint32_t ClampInterval(int64_t ms) {
-  return static_cast<uint32_t>(std::clamp<int64_t>(ms, 1, std::numeric_limits<uint32_t>::max()));
-}
-
-uint32_t PauseInterval(int32_t seconds) { return ClampInterval(static_cast<int64_t>(seconds) * 1000 + 1); }
-uint32_t LogoInterval(int32_t speed) { return ClampInterval(51 - 10 * static_cast<int64_t>(speed)); }
-uint32_t MoveInterval(int32_t speed) { return ClampInterval(7 - static_cast<int64_t>(speed)); }
 
 // The description text as a whole number; false when it is none.
 bool ParseNumber(const std::string& text, int& value) {
@@ -68,6 +57,12 @@ Rect OrWholeCanvas(const Rect& r, const Canvas& canvas) {
 }
 
 }  // namespace
+
+uint32_t ClampShowInterval(int64_t ms) { return static_cast<uint32_t>(std::clamp<int64_t>(ms, 1, kMaxShowIntervalMs)); }
+
+uint32_t PauseInterval(int32_t seconds) { return ClampShowInterval(static_cast<int64_t>(seconds) * 1000 + 1); }
+uint32_t LogoStepInterval(int32_t speed) { return ClampShowInterval(51 - 10 * static_cast<int64_t>(speed)); }
+uint32_t MoveStepInterval(int32_t speed) { return ClampShowInterval(7 - static_cast<int64_t>(speed)); }
 
 int PlatePictureNumber(const std::string& description, int windowWidth) {
   int number = 0;
@@ -155,7 +150,7 @@ void ShowSequence::SetNextMode() {
   switch (mode_) {
     case ShowMode::DarknessBeforeLogo:
       mode_ = ShowMode::LogoIn;
-      interval_ = LogoInterval(settings_.SpeedFadeLogo);
+      interval_ = LogoStepInterval(settings_.SpeedFadeLogo);
       break;
     case ShowMode::LogoIn:
       mode_ = ShowMode::LogoHold;
@@ -163,7 +158,7 @@ void ShowSequence::SetNextMode() {
       break;
     case ShowMode::LogoHold:
       mode_ = ShowMode::LogoOut;
-      interval_ = LogoInterval(settings_.SpeedFadeLogo);
+      interval_ = LogoStepInterval(settings_.SpeedFadeLogo);
       break;
     case ShowMode::LogoOut:
       mode_ = ShowMode::Darkness;
@@ -171,15 +166,15 @@ void ShowSequence::SetNextMode() {
       break;
     case ShowMode::Darkness:
       mode_ = ShowMode::TracksIn;
-      interval_ = MoveInterval(settings_.SpeedTrainMove);
+      interval_ = MoveStepInterval(settings_.SpeedTrainMove);
       break;
     case ShowMode::TracksIn:
       mode_ = ShowMode::TrainRun;
-      interval_ = MoveInterval(settings_.SpeedTrainMove);
+      interval_ = MoveStepInterval(settings_.SpeedTrainMove);
       break;
     case ShowMode::TrainRun:
       mode_ = ShowMode::TracksOut;
-      interval_ = MoveInterval(settings_.SpeedTrainMove);
+      interval_ = MoveStepInterval(settings_.SpeedTrainMove);
       break;
     case ShowMode::TracksOut:
       ChooseNextCategory();

@@ -42,6 +42,23 @@ enum class ShowMode : uint8_t {
 
 const char* ShowModeName(ShowMode mode);
 
+// The longest wait between two steps, in ms. The stored settings are outside
+// input and can ask for anything from 0 to about 2^32 ms, but a timer service
+// refuses delays above its own maximum (65535 ms under Wine, the smallest
+// there is; Windows tells its own through timeGetDevCaps), and a refused
+// timer would end the show. So no interval of the show is longer, however
+// the window waits. Every value the dialog can set lies far below it.
+constexpr uint32_t kMaxShowIntervalMs = 65535;
+
+// A wait from whatever the settings hold, kept within 1 .. kMaxShowIntervalMs.
+uint32_t ClampShowInterval(int64_t ms);
+// The pauses (dark pause, logo shown): seconds x 1000 + 1 ms.
+uint32_t PauseInterval(int32_t seconds);
+// A logo fade step: 51 - 10 x speed ms.
+uint32_t LogoStepInterval(int32_t speed);
+// A track or train step: 7 - speed ms.
+uint32_t MoveStepInterval(int32_t speed);
+
 // The picture number of the description plate for a train's description
 // text on a window `windowWidth` pixels wide: 9000 + n, or 9000 + n + 20 (the
 // larger plates) above 800 pixels. 0 when the text is no whole number or the

@@ -46,6 +46,18 @@ TEST(CommandLine, ModesHandlesAndForeground) {
       {{"/p", "4294967295"}, RunMode::Preview, 4294967295u, 0},
       {{"/p", "4294967296"}, RunMode::Preview, 0, 0},  // does not fit 32 bits
       {{"/p", ""}, RunMode::Preview, 0, 0},
+      // The first character is dropped, not the first byte: a leading letter
+      // of two, three or four UTF-8 bytes still leaves the letter after it.
+      {{"\xC3\xBC" "c"}, RunMode::Config, 0, 4242},          // üc
+      {{"\xE2\x80\x93" "c"}, RunMode::Config, 0, 4242},      // –c (en dash)
+      {{"\xC3\xA9" "u"}, RunMode::Uninstall, 0, 0},         // éu
+      {{"\xF0\x9F\x9A\x82" "C"}, RunMode::Config, 0, 4242},  // a character beyond 16 bits
+      {{"\xE2\x80\x93" "p:1234"}, RunMode::Preview, 1234, 0},  // three characters dropped
+      {{"\xE2\x80\x93" "p", "77"}, RunMode::Preview, 77, 0},
+      {{"/\xC3\xBC" "1234"}, RunMode::Saver, 0, 4242},       // a letter that is no ASCII letter
+      {{"/\xC3\xBC", "5"}, RunMode::ConfigPlain, 0, 4242},
+      {{"/p\xC3\xBC" "12"}, RunMode::Preview, 12, 0},        // the separator may be one, too
+      {{"\xC3\xBC"}, RunMode::Saver, 0, 4242},               // a lone character: empty letter
   };
   for (const Case& c : cases) {
     FixedForeground fg;

@@ -91,15 +91,26 @@ TEST_F(ShowTest, TransitionTableAndIntervals) {
     int32_t pauseDarkness, pauseShowLogo, speedFadeLogo, speedTrainMove;
     uint32_t darkness, logoStep, logoHold, move;
   };
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
   const Case cases[] = {
+      // The defaults and both ends of what the dialog sets.
       {1, 2, 4, 4, 1001, 11, 2001, 3},
       {0, 0, 5, 6, 1, 1, 1, 1},
-      // Values the dialog never stores: every interval is still 1 ms at least.
+      {5, 2, 1, 1, 5001, 41, 2001, 6},
+      // Stored values the dialog never writes: every interval stays within
+      // 1 ms .. 65535 ms, the longest delay every timer service accepts.
       {-3, -1, 6, 7, 1, 1, 1, 1},
       {0, 0, 100, 100, 1, 1, 1, 1},
+      {0, 0, 0, 0, 1, 51, 1, 7},
+      {-1, -1, -1, -1, 1, 61, 1, 8},
+      {kMax, kMax, kMax, kMax, 65535, 1, 65535, 1},
+      {kMin, kMin, kMin, kMin, 1, 65535, 1, 65535},
+      {65, 65, -6548, -65528, 65001, 65531, 65001, 65535},
+      {66, 66, -6549, -65529, 65535, 65535, 65535, 65535},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.speedFadeLogo);
+    SCOPED_TRACE(testing::Message() << c.pauseDarkness << " " << c.pauseShowLogo << " " << c.speedFadeLogo << " "
+                                    << c.speedTrainMove);
     Bitmap screen(400, 300);
     MemoryCanvas canvas(screen);
     SaverSettings s = ErrorTrainSettings();
@@ -113,17 +124,19 @@ TEST_F(ShowTest, TransitionTableAndIntervals) {
 
     std::vector<std::pair<ShowMode, uint32_t>> seen;
     ShowMode last = show.Mode();
-    uint32_t minimum = UINT32_MAX;
+    uint32_t minimum = UINT32_MAX, maximum = 0;
     while (seen.size() < 9) {
       const uint32_t interval = show.Tick();
       ASSERT_NE(interval, 0u) << show.FailureText();
       minimum = std::min(minimum, interval);
+      maximum = std::max(maximum, interval);
       if (show.Mode() != last) {
         seen.emplace_back(show.Mode(), interval);
         last = show.Mode();
       }
     }
     EXPECT_GE(minimum, 1u);
+    EXPECT_LE(maximum, kMaxShowIntervalMs);
     const std::vector<std::pair<ShowMode, uint32_t>> expected = {
         {ShowMode::LogoIn, c.logoStep},    {ShowMode::LogoHold, c.logoHold},  {ShowMode::LogoOut, c.logoStep},
         {ShowMode::Darkness, c.darkness},  {ShowMode::TracksIn, c.move},      {ShowMode::TrainRun, c.move},
@@ -298,6 +311,44 @@ TEST_F(ShowTest, TheOverheadWireRuns123RowsAboveForCategoryOneOnly) {
     EXPECT_EQ(wireRows, categoryOne ? 1 : 0);
     EXPECT_EQ(CountColour(screen, Rect{0, row, 640, row + 1}, Rgb(255, 255, 255)), 640);
   }
+}
+
+// A composed category-1 train in either direction: the overhead wire stays
+// whole in every tick of the run, and the screen column the train enters
+// last stays black in its band until the train's front gets there.
+TEST_F(ShowTest, AnElectricTrainLeavesTheWireWholeAndTheFarEdgeDarkUntilItArrives) {
+  constexpr int W = 640, H = 480;
+  bool seen[2] = {false, false};
+  for (uint32_t seed = 1; seed < 40 && !(seen[0] && seen[1]); ++seed) {
+    Randomize(seed);
+    Bitmap screen(W, H);
+    MemoryCanvas canvas(screen);
+    SaverSettings s;
+    s.PauseDarkness = 0;
+    s.CompanyH0mD = s.CompanyLinara = false;
+    ShowSequence show(canvas, s);
+    ASSERT_EQ(show.Category(), 1);
+    show.Start();
+    TicksWhile(show, ShowMode::Darkness);
+    TicksWhile(show, ShowMode::TracksIn);
+    ASSERT_EQ(show.Mode(), ShowMode::TrainRun);
+    const bool right = show.Direction();
+    if (seen[right]) continue;
+    seen[right] = true;
+    SCOPED_TRACE(right ? "moving right" : "moving left");
+    const int row = show.TrackY(), wire = row - 123;
+    const int farEdge = right ? W - 1 : 0;
+    while (show.Mode() == ShowMode::TrainRun) {
+      ASSERT_NE(show.Tick(), 0u) << show.FailureText();
+      ASSERT_EQ(CountColour(screen, Rect{0, wire, W, wire + 1}, Rgb(96, 96, 96)), W);
+      // The train's front reaches the far edge after W - 1 steps.
+      if (show.Train() && show.Train()->Counter() <= W - 1) {
+        ASSERT_EQ(CountColour(screen, Rect{farEdge, row - 122, farEdge + 1, row}, kBlack), 122)
+            << "counter " << show.Train()->Counter();
+      }
+    }
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
 }
 
 TEST_F(ShowTest, RepaintDuringTheRunDrawsTheWholeLineAndHideReleasesTheTracks) {

@@ -136,12 +136,48 @@ TEST(TrainRun, TheFrontEntersFirstAndTheBandShowsThePicture) {
     // Well into the run the whole band is the picture, row for row.
     for (int n = 11; n < 801; ++n) train.Step();  // last copy at counter 800
     for (int y = kRow - 122; y < kRow; ++y)
-      for (int x = 1; x < R - 1; ++x) {
+      for (int x = 0; x < R; ++x) {
         const int c = columnAt(x, 800);
         const Color expected = c >= 0 && c < W ? picture.Pixel(c, y - kRow + 124) : kBlack;
         ASSERT_EQ(screen.Pixel(x, y), expected) << "x " << x << " y " << y;
       }
     for (int x = 0; x < R; ++x) ASSERT_EQ(screen.Pixel(x, kRow), kTrack);
+  }
+}
+
+// The edge columns show, in every tick, the picture column that is there and
+// black before the train arrives and after it has gone; the rows below and
+// above the band (the track, the overhead wire) stay whole all the while.
+// Both a train narrower and one wider than the window.
+TEST(TrainRun, TheEdgeColumnsShowWhatIsThereAndTheRowsAroundTheBandStayWhole) {
+  struct Case {
+    int R, W;
+  };
+  for (const Case& k : {Case{500, 300}, Case{400, 700}}) {
+    for (bool movesRight : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (movesRight ? "moving right" : "moving left") << " R " << k.R << " W " << k.W);
+      Bitmap screen = MakeScreen(k.R, 400);
+      MemoryCanvas canvas(screen);
+      TTrain train(canvas, MakeTrainPicture(k.W, movesRight), nullptr, movesRight, kRow);
+      const Bitmap& picture = train.Picture();
+      const auto columnAt = [&](int x, int counter) {
+        return movesRight ? x - counter + k.W : x + counter - (k.R - 1);
+      };
+      for (int counter = 0; !train.CheckFinished(); ++counter) {
+        train.Step();
+        for (int x : {0, k.R - 1}) {
+          const int c = columnAt(x, counter);
+          for (int y = kRow - 122; y < kRow; ++y) {
+            const Color expected = c >= 0 && c < k.W ? picture.Pixel(c, y - kRow + 124) : kBlack;
+            ASSERT_EQ(screen.Pixel(x, y), expected) << "counter " << counter << " x " << x << " y " << y;
+          }
+        }
+        for (int x = 0; x < k.R; ++x) {
+          ASSERT_EQ(screen.Pixel(x, kRow), kTrack) << "counter " << counter << " x " << x;
+          ASSERT_EQ(screen.Pixel(x, kRow - 123), kAbove) << "counter " << counter << " x " << x;
+        }
+      }
+    }
   }
 }
 
@@ -157,11 +193,7 @@ TEST(TrainRun, AfterTheRunTheBandIsBlackAndTheTrackUntouched) {
     for (int x = 0; x < R; ++x) {
       for (int y = kRow - 122; y < kRow; ++y) ASSERT_EQ(screen.Pixel(x, y), kBlack) << x << "," << y;
       ASSERT_EQ(screen.Pixel(x, kRow), kTrack) << x;
-      // Moving left the entry column's copy also carries the picture's two
-      // black top rows, one of them onto the row just above the band.
-      if (movesRight || x != R - 1) {
-        ASSERT_EQ(screen.Pixel(x, kRow - 123), kAbove) << x;
-      }
+      ASSERT_EQ(screen.Pixel(x, kRow - 123), kAbove) << x;
     }
     EXPECT_EQ(canvas.PenColor(), kBlack);
     EXPECT_EQ(canvas.BrushColor(), kBlack);

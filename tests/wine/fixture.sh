@@ -48,6 +48,15 @@ case $action in
     # One persistent wineserver for the rest of the run: every program then
     # starts quickly.
     wineserver -p >"$state/wineserver.log" 2>&1 </dev/null
+    # The first window a fresh prefix shows costs Wine its one-time work:
+    # the desktop process, the X11 driver's set-up, the font cache, the
+    # settings of each user language. Measured, that first start takes 2 to 7
+    # seconds on an idle machine and far longer on a busy one, while every
+    # later start takes well under one. Do that work here, once per language
+    # the tests use, so that no test's first window has to wait for it.
+    for lang in de_DE.UTF-8 en_US.UTF-8; do
+      LC_ALL=$lang LANG=$lang wine "$build/bin/kvdriver.exe" dlg-host 1 KvWarmUp >/dev/null 2>&1 </dev/null || true
+    done
     cat >"$env_file" <<EOT
 export DISPLAY=$display
 export WINEPREFIX=$prefix

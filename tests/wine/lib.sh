@@ -5,6 +5,35 @@ set -euo pipefail
 # shellcheck disable=SC1091
 . "$KV_BUILD/wine-env.sh"
 
+# Whatever a test starts in the background (every `wine ... &`, also inside
+# the helpers below) is a job of the test's shell. When the test ends, passed
+# or failed, its own clean-up steps run first (at_exit), then every job still
+# running is ended, politely and then by force, so that no window of this
+# test stays on the display that the next test looks at.
+KV_EXIT_HOOKS=()
+at_exit() { KV_EXIT_HOOKS+=("$1"); }
+kv_on_exit() {
+  local rc=$? hook pid left i
+  set +e
+  for hook in "${KV_EXIT_HOOKS[@]}"; do "$hook"; done
+  left=$(jobs -pr)
+  if [ -n "$left" ]; then
+    echo "ending what the test left running: $(echo $left)"
+    # shellcheck disable=SC2086
+    kill $left 2>/dev/null
+    for i in $(seq 1 50); do
+      # shellcheck disable=SC2086
+      kill -0 $left 2>/dev/null || break
+      sleep 0.1
+    done
+    # shellcheck disable=SC2086
+    kill -KILL $left 2>/dev/null
+  fi
+  wait 2>/dev/null
+  exit "$rc"
+}
+trap kv_on_exit EXIT
+
 BIN=$KV_BUILD/bin
 SAVER="$BIN/Kestrano Vexa.scr"
 DRIVER=$BIN/kvdriver.exe

@@ -63,7 +63,7 @@ cleanup() {
   wine reg delete 'HKCU\Software\Wine\WineBrowser' /f >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
+at_exit cleanup
 # There is no window manager on the test display: Wine draws the window
 # frames itself, so the screenshots show the caption.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 </dev/null
@@ -289,10 +289,14 @@ check "English default order" "$(drv dlg-state $RB_ROUNDROBIN)" "checked=1 enabl
 shoot_dialog "$SHOTS/dialog-en-options.png"
 drv dlg-click $CB_RHBSTN
 drv dlg-click $CB_RHBCHA
+sleep 0.5
 drv dlg-click $CB_RHBBB
 check "English message for the last category" "$(drv dlg-msgbox 5)" \
   "Kestrano Vexa|You have to choose one company at least"
 drv dlg-msgbox-ok
+sleep 0.5
+# The pages change only once the box has gone (the screenshots show them).
+check "English message closed" "$(drv dlg-msgbox 1 || echo none)" "none"
 next_page
 shoot_dialog "$SHOTS/dialog-en-monitors.png"
 next_page

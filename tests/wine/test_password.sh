@@ -20,7 +20,7 @@ restore() {
   [ -f "$KV_BUILD/mpr.dll.orig" ] && cp "$KV_BUILD/mpr.dll.orig" "$MPR"
   drv reg-delete-key "$SETTINGS" >/dev/null || true
 }
-trap restore EXIT
+at_exit restore
 restore
 
 drv reg-delete-key "$SETTINGS" >/dev/null || true

@@ -14,7 +14,7 @@ cleanup() {
   [ -n "$holder" ] && kill "$holder" 2>/dev/null
   rm -rf "$scratch"
 }
-trap cleanup EXIT
+at_exit cleanup
 
 # The window's state as one line: progress, start, end button text, focus.
 state() { drv setup-state | grep -v '^title=' | tr '\n' ' ' | sed 's/ $//'; }
@@ -54,6 +54,14 @@ install_run() {  # install_run LANG PRODUCT TITLE-START CANCEL CLOSE
   wine reg delete "$key" /f >/dev/null 2>&1 || true
   # An older file in the way is replaced without a question.
   echo "an older saver" >"$target"
+  # What an earlier setup killed while writing left behind: its empty
+  # temporary file, and one with the start of the saver in it. Files that
+  # only look alike (the same name pattern with other content, or the saver's
+  # start under another name) are someone else's.
+  : >"$SYSDIR/kvx7A1.tmp"
+  head -c 300000 "$SAVER" >"$SYSDIR/KVXBEEF.TMP"
+  echo "not setup's" >"$SYSDIR/kvx7A2.tmp"
+  head -c 300000 "$SAVER" >"$SYSDIR/kvx-copy.tmp"
   start_setup "$lang"
   check "$lang: title" "$(drv setup-text 100)" "$titleStart $product"
   check "$lang: state before Start" "$(state)" "progress=0 start=enabled end=$cancel focus=start"
@@ -69,6 +77,9 @@ install_run() {  # install_run LANG PRODUCT TITLE-START CANCEL CLOSE
   check "$lang: DisplayIcon" "$(reg_value "$key" DisplayIcon)" "C:\\windows\\system32\\$product.scr"
   check "$lang: DisplayVersion is the saver's file version" "$(reg_value "$key" DisplayVersion)" "2.1.0.248"
   check "$lang: Publisher" "$(reg_value "$key" Publisher)" "Nordquell Modellbahn-Software"
+  check "$lang: the killed run's leftovers are gone, the look-alikes stay" \
+    "$(cd "$SYSDIR" && ls | grep -i '^kvx' | LC_ALL=C sort | tr '\n' ' ')" "kvx-copy.tmp kvx7A2.tmp "
+  rm -f "$SYSDIR/kvx-copy.tmp" "$SYSDIR/kvx7A2.tmp"
   check "$lang: a pressed disabled Start does nothing" "$(drv setup-press start)" "disabled"
   # Nor does its command (Enter asks for it): the file stays gone.
   rm -f "$target"
@@ -107,6 +118,8 @@ check "failed write: buttons Yes and No" "$(sed -n 's/^buttons=//p' <<<"$box")" 
 check "failed write: progress while asking" "$(drv setup-state | grep progress)" "progress=10"
 drv setup-answer yes >/dev/null
 check "save dialog preset" "$(drv setup-save-dialog 'C:\kvtest\in use.scr' | sed -n 's/^file=//p')" "$product.scr"
+# The file exists: the dialog asks before it is replaced; the user agrees.
+check "an existing target: the dialog asks first" "$(drv setup-save-prompt yes | sed -n 's/^buttons=//p')" "6,7"
 box=$(drv setup-msgbox 10) || true
 check "a chosen target that fails asks again" "$(sed -n 's/^text=//p' <<<"$box")" "$question"
 drv setup-answer no >/dev/null
@@ -128,6 +141,27 @@ check "cancelled dialog: the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notic
 drv setup-answer ok >/dev/null
 sleep 0.5
 check "cancelled dialog: Start stays enabled" "$(state | sed 's/ focus=.*//')" "progress=10 start=enabled end=Cancel"
+
+# Start again: the chosen target is a file of the user's. The save dialog
+# asks before replacing it; No keeps the file, and the attempt ends when the
+# dialog is then cancelled.
+echo "the user's own text" >"$scratch/mine.scr"
+drv setup-press start >/dev/null
+drv setup-answer yes >/dev/null
+drv setup-save-dialog 'C:\kvtest\mine.scr' >/dev/null
+prompt=$(drv setup-save-prompt no) || true
+echo "the save dialog's question: $(sed -n 's/^text=//p' <<<"$prompt")"
+check "existing file: the save dialog asks first" "$(grep -c '^text=..*' <<<"$prompt")" 1
+check "existing file: with Yes and No" "$(sed -n 's/^buttons=//p' <<<"$prompt")" "6,7"
+sleep 0.5
+check "existing file: No keeps the user's file" "$(cat "$scratch/mine.scr")" "the user's own text"
+drv setup-save-dialog -cancel >/dev/null
+box=$(drv setup-msgbox 10) || true
+check "existing file: cancelled afterwards, the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notice"
+drv setup-answer ok >/dev/null
+sleep 0.5
+check "existing file: still the user's after all" "$(cat "$scratch/mine.scr")" "the user's own text"
+check "existing file: no uninstall entry" "$(reg_key_exists "$key")" no
 
 # Start again: a target with blanks in its path that works.
 drv setup-press start >/dev/null

@@ -94,7 +94,53 @@ sleep 2
 check "unwritable path: program file stays" "$([ -e "$dir/Kestrano Vexa.scr" ] && echo there)" "there"
 check "unwritable path: no batch file" "$(batch_files)" "$batches_before"
 
-rm -rf "$DRIVE_C/kvu" "$DRIVE_C/kv ü 100%" "$DRIVE_C/kv 漢字"
+# --- A read-only copy: the program drops the read-only mark of its own file
+# first, so the batch file can delete it; the folder's other read-only file
+# stays as it is.
+dir="$DRIVE_C/kvro"
+mkdir -p "$dir"
+cp "$SAVER" "$dir/Kestrano Vexa.scr"
+echo keep >"$dir/other.txt"
+chmod a-w "$dir/Kestrano Vexa.scr" "$dir/other.txt"
+prepare_registry
+answer en Confirmation 6 'C:\kvro\Kestrano Vexa.scr'
+check "read-only: keys" "$(state)" "settings no new no neu yes parent yes"
+check "read-only: program file deleted" "$(wait_gone_file "$dir/Kestrano Vexa.scr" 10)" "gone"
+sleep 2
+check "read-only: the other file stays, read-only" "$(cd "$dir" && stat -c '%n %A' *)" "other.txt -r--r--r--"
+check "read-only: batch file gone too" "$(batch_files)" "$batches_before"
+
+# --- A path of 286 characters, longer than cmd.exe can reach: the keys go,
+# the file stays, and a message tells the user where it is.
+long='C:\kvlong'
+while [ $((${#long} + 18)) -lt 286 ]; do
+  room=$((286 - 18 - ${#long} - 1))
+  long="$long\\$(printf 'l%.0s' $(seq 1 $((room > 100 ? 100 : room))))"
+done
+long="$long\\Kestrano Vexa.scr"
+check "long path: 286 characters" "${#long}" 286
+longdir=$(dirname "$(tr '\\' / <<<"$DRIVE_C/${long#C:\\}")")
+mkdir -p "$longdir"
+cp "$SAVER" "$longdir/Kestrano Vexa.scr"
+prepare_registry
+start_in_locale en "$longdir/Kestrano Vexa.scr" /u
+box=$(drv find-window --caption Confirmation --visible --timeout 15000) || box=""
+[ -n "$box" ] && drv press-button "$box" 6 >/dev/null
+note=$(drv find-window --caption 'Kestrano VEXA new 2001' --visible --timeout 10000) || note=""
+check "long path: a message says the file stays" "$([ -n "$note" ] && echo yes)" "yes"
+said=""
+[ -n "$note" ] && said=$(drv list-windows --parent "$note" --class Static | tr -d '\n')
+check "long path: the message names the file" "$(grep -cF "${long:0:60}" <<<"$said")" 1
+[ -n "$note" ] && drv press-button "$note" 1 >/dev/null
+await "$PID" 10
+check "long path: exit code 0" "$CODE" "0"
+check "long path: keys removed" "$(state)" "settings no new no neu yes parent yes"
+sleep 2
+check "long path: program file stays" "$([ -e "$longdir/Kestrano Vexa.scr" ] && echo there)" "there"
+check "long path: no batch file" "$(batch_files)" "$batches_before"
+
+chmod -R u+w "$DRIVE_C/kvro"
+rm -rf "$DRIVE_C/kvu" "$DRIVE_C/kv ü 100%" "$DRIVE_C/kv 漢字" "$DRIVE_C/kvro" "$DRIVE_C/kvlong"
 drv reg-delete-key 'HKCU\Software\Nordquell' >/dev/null || true
 drv reg-delete-key "$UNINSTALL\\Kestrano VEXA neu 2001" >/dev/null || true
 drv reg-delete-key "$UNINSTALL\\Kestrano VEXA new 2001" >/dev/null || true

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -100,6 +101,77 @@ std::wstring ProgramTitle() {
   // of its own and goes by its file's name.
   return L"Kestrano Vexa";
 }
+
+// Group boxes paint themselves, the classic way: an etched frame and the
+// caption on the face colour, in a gap as wide as the caption measures.
+// Wine's own group box measures its caption otherwise than it draws
+// it and cuts the end off the drawn text at 96 DPI ("Auswahl" lost its "l");
+// turning the visual style off for the control does not change that.
+const wchar_t kGroupBoxOldProc[] = L"KvGroupBoxProc";
+
+void PaintGroupBox(HWND hwnd, HDC dc) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  RECT frame = client;
+  frame.top += tm.tmHeight / 2 - 1;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  wchar_t text[256] = {};
+  const int length = GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
+  if (length > 0) {
+    RECT label{client.left + 7, client.top, client.right - 7, client.top + tm.tmHeight};
+    DrawTextW(dc, text, length, &label, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    // A pixel of gap either side of the caption.
+    label.left -= 1;
+    label.right = std::min<LONG>(label.right + 1, client.right - 2);
+    auto face = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    FillRect(dc, &label, face ? face : GetSysColorBrush(COLOR_BTNFACE));
+    label.left += 1;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, text, length, &label, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+  }
+  SelectObject(dc, oldFont);
+}
+
+LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto old = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kGroupBoxOldProc));
+  if (msg == WM_NCDESTROY) {
+    RemovePropW(hwnd, kGroupBoxOldProc);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+  } else if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    PaintGroupBox(hwnd, dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+  } else if (msg == WM_PRINTCLIENT) {
+    PaintGroupBox(hwnd, reinterpret_cast<HDC>(wp));
+    return 0;
+  }
+  const LRESULT result = CallWindowProcW(old, hwnd, msg, wp, lp);
+  // The button paints itself at once on these, bypassing WM_PAINT.
+  if (msg == WM_SETTEXT || msg == WM_SETFONT || msg == WM_ENABLE || msg == WM_UPDATEUISTATE)
+    InvalidateRect(hwnd, nullptr, FALSE);
+  return result;
+}
+
+BOOL CALLBACK PaintGroupBoxOurselves(HWND child, LPARAM) {
+  wchar_t cls[16] = {};
+  GetClassNameW(child, cls, static_cast<int>(std::size(cls)));
+  if (lstrcmpiW(cls, L"Button") != 0) return TRUE;
+  if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) return TRUE;
+  if (GetPropW(child, kGroupBoxOldProc)) return TRUE;
+  auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupBoxProc)));
+  SetPropW(child, kGroupBoxOldProc, reinterpret_cast<HANDLE>(old));
+  return TRUE;
+}
+
+// Every group box below `parent` paints itself (above).
+void PaintGroupBoxesOurselves(HWND parent) { EnumChildWindows(parent, PaintGroupBoxOurselves, 0); }
 
 class TConfigDlg {
  public:
@@ -502,6 +574,7 @@ INT_PTR CALLBACK TConfigDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     self->hwnd_ = hwnd;
     self->tab_ = GetDlgItem(hwnd, IDC_CONFIG_CONTROL);
     self->CreatePages();
+    PaintGroupBoxesOurselves(hwnd);
     self->FormCreate();
     SetFocus(self->tab_);
     return FALSE;  // focus set here

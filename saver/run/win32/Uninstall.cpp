@@ -56,6 +56,20 @@ std::wstring BatchFilePath() {
   return path + L".bat";
 }
 
+// The batch file's `del` leaves a read-only file alone (and does not see a
+// hidden or system one); this is our own file and about to go, so those
+// marks go first. False when the file stays read-only.
+bool MakeDeletable(const std::wstring& path) {
+  const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & blocking) {
+    SetFileAttributesW(path.c_str(), (attributes & ~blocking) ? (attributes & ~blocking) : FILE_ATTRIBUTE_NORMAL);
+    attributes = GetFileAttributesW(path.c_str());
+  }
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 void ShowMessage(const MessageText& message, UINT flags) {
   MessageBoxW(nullptr, Utf8ToWide(message.text).c_str(), Utf8ToWide(message.title).c_str(), flags);
 }
@@ -106,14 +120,18 @@ void RunUninstall() {
   const std::wstring batch = BatchFilePath();
   const std::wstring program = ProgramFilePath();
   std::optional<std::string> script;
-  if (!batch.empty() && !program.empty()) {
+  // A path the command interpreter cannot reach, or a file it may not
+  // delete, would leave the program behind without a word once the batch
+  // file has given up.
+  if (!batch.empty() && !program.empty() && batch.size() <= kBatchPathLimit && program.size() <= kBatchPathLimit &&
+      MakeDeletable(program)) {
     std::optional<std::string> programOem = OemExactly(program);
     std::optional<std::string> batchOem = OemExactly(batch);
     if (programOem && batchOem) script = BuildUninstallScript(*programOem, *batchOem);
   }
   if (!script) {
-    // The path cannot be handed to cmd.exe as it is: the file stays, and the
-    // user is told where it is.
+    // The file cannot be left to cmd.exe: it stays, and the user is told
+    // where it is.
     ShowMessage(UninstallFileKept(language, WideToUtf8(program)), MB_OK | MB_ICONINFORMATION);
     ExitProcess(0);
   }

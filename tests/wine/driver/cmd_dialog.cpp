@@ -29,11 +29,21 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+// The caption of another program's window as the system keeps it:
+// GetWindowText sends no message across programs, so a window whose program
+// is busy (starting up, or stuck) cannot hold up the search for seconds on
+// every round, as WM_GETTEXT with its time-out did.
+std::wstring CaptionOf(HWND hwnd) {
+  wchar_t text[256] = {};
+  int n = GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
+  return std::wstring(text, n > 0 ? n : 0);
+}
+
 bool IsConfigDialog(HWND hwnd) {
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
   return lstrcmpW(cls, kDialogClass) == 0 && IsWindowVisible(hwnd) &&
-         TextOf(hwnd).find(kDialogMark) != std::wstring::npos;
+         CaptionOf(hwnd).find(kDialogMark) != std::wstring::npos;
 }
 
 HWND FindConfigDialog() {
@@ -86,14 +96,16 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
 
 int DlgFind(const Args& args) {
   long long seconds = args.empty() ? 10 : Number(args[0]);
-  for (long long i = 0; i < seconds * 10; ++i) {
+  // By the clock: however long one round takes, the wait ends on time.
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+  for (;;) {
     if (HWND dialog = FindConfigDialog()) {
       PrintLine(std::to_wstring(reinterpret_cast<uintptr_t>(dialog)));
       return 0;
     }
+    if (GetTickCount64() >= deadline) return 1;
     Sleep(100);
   }
-  return 1;
 }
 KV_DRIVER_COMMAND(L"dlg-find", L"[SECONDS]  wait for the configuration dialog; prints its handle", DlgFind);
 

@@ -142,6 +142,24 @@ int SetupPress(const Args& args) {
   return 0;
 }
 
+// A message box's text (its longest static text, line breaks as blanks) and
+// the ids of its visible buttons, one line each.
+void PrintTextAndButtons(HWND box) {
+  std::wstring text, buttons;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::wstring cls = ClassOf(child);
+    if (_wcsicmp(cls.c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
+    if (_wcsicmp(cls.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
+      buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(GetDlgCtrlID(child));
+    }
+  }
+  for (wchar_t& c : text) {
+    if (c == L'\n' || c == L'\r') c = L' ';
+  }
+  PrintLine(L"text=" + text);
+  PrintLine(L"buttons=" + buttons);
+}
+
 // setup-msgbox [seconds]: waits for a message box of the setup window and prints
 // its caption, its text and its buttons.
 int MsgBox(const Args& args) {
@@ -151,16 +169,7 @@ int MsgBox(const Args& args) {
     return 1;
   }
   PrintLine(L"caption=" + TextOf(box));
-  std::wstring text, buttons;
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    std::wstring cls = ClassOf(child);
-    if (_wcsicmp(cls.c_str(), L"Static") == 0 && TextOf(child).size() > text.size()) text = TextOf(child);
-    if (_wcsicmp(cls.c_str(), L"Button") == 0 && IsWindowVisible(child)) {
-      buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(GetDlgCtrlID(child));
-    }
-  }
-  PrintLine(L"text=" + text);
-  PrintLine(L"buttons=" + buttons);
+  PrintTextAndButtons(box);
   return 0;
 }
 
@@ -204,6 +213,44 @@ int SaveDialog(const Args& args) {
   }
   SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[0].c_str()));
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  return 0;
+}
+
+// setup-save-prompt [yes|no]: waits for the question the save dialog asks
+// itself (a message box owned by it, such as "replace the existing file?"),
+// prints its text and buttons, then answers it with the button given.
+int SavePrompt(const Args& args) {
+  HWND dialog = WaitFor([] { return OwnedDialog(true); }, 10);
+  if (!dialog) {
+    PrintLine(L"no save dialog");
+    return 1;
+  }
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{dialog, nullptr};
+  for (int i = 0; i <= 100 && !search.found; ++i) {
+    if (i) Sleep(100);
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lp);
+          if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770" || GetWindow(hwnd, GW_OWNER) != s->owner)
+            return TRUE;
+          s->found = hwnd;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+  }
+  HWND box = search.found;
+  if (!box) {
+    PrintLine(L"no question");
+    return 1;
+  }
+  PrintTextAndButtons(box);
+  if (args.empty()) return 0;
+  int id = args[0] == L"yes" ? IDYES : args[0] == L"no" ? IDNO : 0;
+  if (!id || !GetDlgItem(box, id)) return 2;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
   return 0;
 }
 
@@ -347,6 +394,7 @@ KV_DRIVER_COMMAND(L"setup-press", L"info|start|end [-force]", SetupPress);
 KV_DRIVER_COMMAND(L"setup-msgbox", L"[seconds]", MsgBox);
 KV_DRIVER_COMMAND(L"setup-answer", L"yes|no|ok", MsgBoxAnswer);
 KV_DRIVER_COMMAND(L"setup-save-dialog", L"[PATH|-cancel]", SaveDialog);
+KV_DRIVER_COMMAND(L"setup-save-prompt", L"[yes|no]", SavePrompt);
 KV_DRIVER_COMMAND(L"setup-temp-dir", L"", TempDir);
 KV_DRIVER_COMMAND(L"setup-close-windows", L"CLASS", CloseWindows);
 

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Stored pauses and speeds at their extremes: each is outside input that the
+# dialog never writes. The saver must keep running with them (window up, no
+# exit of its own) rather than end because a timer refused the interval.
+. "$KV_SOURCE/tests/wine/lib.sh"
+. "$KV_SOURCE/tests/wine/saver_lib.sh"
+
+SECONDS_UP=30
+read -r SW SH <<<"$(drv screen-size)"
+
+# Each line: what the case shows, then the stored values as NAME=VALUE
+# ("Show Logo" in View, the rest in Timing). The logo cases set the dark
+# pause to 0 so that the logo phase comes at once.
+cases=(
+  "dark pause 0x7fffffff|Pause Darkness=0x7fffffff"
+  "dark pause 66 s|Pause Darkness=66"
+  "logo shown 0x7fffffff|Show Logo=1|Pause Darkness=0|Pause ShowLogo=0x7fffffff"
+  "logo shown 66 s|Show Logo=1|Pause Darkness=0|Pause ShowLogo=66"
+  "train speed 0x80000000|Pause Darkness=0|Speed TrainMove=0x80000000"
+  "logo fade speed 0x80000000|Show Logo=1|Pause Darkness=0|Speed FadeLogo=0x80000000"
+)
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r -a parts <<<"$entry"
+  what=${parts[0]}
+  drv reg-delete-key "$SETTINGS" >/dev/null || true
+  for value in "${parts[@]:1}"; do
+    name=${value%%=*}
+    [ "$name" = "Show Logo" ] && sub=View || sub=Timing
+    drv reg-write "$SETTINGS\\$sub" "$name" REG_DWORD "${value#*=}" >/dev/null
+  done
+  start_saver
+  check "$what: window comes up" "$([ -n "$WIN" ] && echo yes)" "yes"
+  up=0
+  for second in $(seq 1 $SECONDS_UP); do
+    sleep 1
+    kill -0 "$PID" 2>/dev/null || { echo "the saver ended after $second s"; break; }
+    # The same window, still visible (the look-up may take a moment on a
+    # busy machine).
+    found=$(drv find-window --caption "$CAPTION" --visible --timeout 3000) || found=""
+    [ "$found" = "$WIN" ] || { echo "window gone after $second s (found '$found')"; break; }
+    up=$((up + 1))
+  done
+  check "$what: still running with its window after $SECONDS_UP s" "$up" "$SECONDS_UP"
+  case $what in
+    logo\ shown*)
+      # The logo has faded in and stays for the long pause.
+      lit=$(drv screen-summary 0 0 "$SW" "$SH" | sed -n 's/^nonblack //p')
+      check "$what: the logo is on the screen" "$([ "${lit:-0}" -gt 0 ] && echo yes)" "yes" ;;
+  esac
+  drv key ESC >/dev/null || true
+  await "$PID" 10
+  check "$what: a key still ends it with exit code 0" "$CODE" "0"
+  end_saver "$PID"
+done
+
+drv reg-delete-key "$SETTINGS" >/dev/null || true
+finish
