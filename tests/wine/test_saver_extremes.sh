@@ -49,8 +49,8 @@ for entry in "${cases[@]}"; do
       check "$what: the logo is on the screen" "$([ "${lit:-0}" -gt 0 ] && echo yes)" "yes" ;;
   esac
   drv key ESC >/dev/null || true
-  await "$PID" 10
-  check "$what: a key still ends it with exit code 0" "$CODE" "0"
+  wait_exit "$PID" 10 >/dev/null
+  check "$what: a key still ends it with exit code 0" "$EXIT_CODE" "0"
   end_saver "$PID"
 done
 

@@ -132,8 +132,8 @@ said=""
 [ -n "$note" ] && said=$(drv list-windows --parent "$note" --class Static | tr -d '\n')
 check "long path: the message names the file" "$(grep -cF "${long:0:60}" <<<"$said")" 1
 [ -n "$note" ] && drv press-button "$note" 1 >/dev/null
-await "$PID" 10
-check "long path: exit code 0" "$CODE" "0"
+wait_exit "$PID" 10 >/dev/null
+check "long path: exit code 0" "$EXIT_CODE" "0"
 check "long path: keys removed" "$(state)" "settings no new no neu yes parent yes"
 sleep 2
 check "long path: program file stays" "$([ -e "$longdir/Kestrano Vexa.scr" ] && echo there)" "there"
