@@ -67,15 +67,6 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.Width() <= 0 || a.Height() <= 0) return b;
-  if (b.Width() <= 0 || b.Height() <= 0) return a;
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const Rect& r) { return r.Width() <= 0 || r.Height() <= 0; }
-
 bool SameLayout(const kv::ScreenLayout& a, const kv::ScreenLayout& b) {
   if (a.shows.size() != b.shows.size()) return false;
   for (size_t i = 0; i < a.shows.size(); ++i)
@@ -248,7 +239,7 @@ std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
     Rect r{screens[i].x_org - x, screens[i].y_org - y, screens[i].x_org - x + screens[i].width,
            screens[i].y_org - y + screens[i].height};
     r = Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, t.width), std::min(r.bottom, t.height)};
-    if (IsEmpty(r)) continue;
+    if (r.Empty()) continue;
     monitors.push_back({r, monitors.empty()});
   }
   if (screens) XFree(screens);
@@ -427,14 +418,14 @@ int Run(const kv::HackOptions& options) {
       }
       if (now >= nextFrame) {
         bool drew = false;
-        if (!IsEmpty(exposed)) {
+        if (!exposed.Empty()) {
           // The image holds the whole window as last shown.
           presenter.Put(exposed);
           exposed = Rect{};
           drew = true;
         }
         for (const kv::Stage::Frame& frame : stage->Get().TakeFrames()) {
-          if (IsEmpty(frame.changed)) continue;
+          if (frame.changed.Empty()) continue;
           presenter.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
           presenter.Put(frame.ScreenRect());
           drew = true;
@@ -458,7 +449,7 @@ int Run(const kv::HackOptions& options) {
       // frame: what a step draws cannot be seen sooner. An exposed part
       // waits only for the frame.
       now = kv::MonotonicMicros();
-      Micros wake = IsEmpty(exposed) ? std::max(now + stage->Get().TimeUntilNextStep(now), nextFrame) : nextFrame;
+      Micros wake = exposed.Empty() ? std::max(now + stage->Get().TimeUntilNextStep(now), nextFrame) : nextFrame;
       if (options.fps) wake = std::min(wake, meter.NextReport());
       const Micros wait = std::max<Micros>(0, wake - now);
       if (wait > 0 && !XPending(display)) {

@@ -6,12 +6,6 @@
 
 namespace kv {
 namespace {
-Rect Intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
 }  // namespace
 
 MemoryCanvas::MemoryCanvas(Bitmap& target) : target_(target) {}
@@ -25,13 +19,7 @@ void MemoryCanvas::Put(int x, int y, Color c) {
 }
 
 void MemoryCanvas::MarkChanged(const Rect& r) {
-  if (r.Width() <= 0 || r.Height() <= 0) return;
-  if (changed_.Width() <= 0 || changed_.Height() <= 0) {
-    changed_ = r;
-    return;
-  }
-  changed_ = Rect{std::min(changed_.left, r.left), std::min(changed_.top, r.top), std::max(changed_.right, r.right),
-                  std::max(changed_.bottom, r.bottom)};
+  changed_ = Union(changed_, r);
 }
 
 Rect MemoryCanvas::TakeChangedRect() {
@@ -41,7 +29,7 @@ Rect MemoryCanvas::TakeChangedRect() {
 }
 
 void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) {
-  const Rect dest = Intersect(Rect{dx, dy, dx + w, dy + h}, ClipRect());
+  const Rect dest = Intersection(Rect{dx, dy, dx + w, dy + h}, ClipRect());
   if (dest.Width() <= 0 || dest.Height() <= 0) return;
   MarkChanged(dest);
   uint32_t* out = target_.MutablePixels();
@@ -64,7 +52,7 @@ void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& sr
 void MemoryCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
   const int dw = dest.Width(), dh = dest.Height();
   if (dw <= 0 || dh <= 0 || src.Empty()) return;
-  const Rect clipped = Intersect(dest, ClipRect());
+  const Rect clipped = Intersection(dest, ClipRect());
   MarkChanged(clipped);
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
@@ -81,7 +69,7 @@ void MemoryCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
 }
 
 void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
-  const Rect area = Intersect(r, ClipRect());
+  const Rect area = Intersection(r, ClipRect());
   const int w = area.Width() - std::abs(dx);
   if (w <= 0 || area.Height() <= 0 || dx == 0) return;
   MarkChanged(area);
@@ -97,7 +85,7 @@ void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
 }
 
 void MemoryCanvas::FillRect(const Rect& r) {
-  const Rect area = Intersect(r, ClipRect());
+  const Rect area = Intersection(r, ClipRect());
   if (area.Width() <= 0) return;
   MarkChanged(area);
   uint32_t* out = target_.MutablePixels();

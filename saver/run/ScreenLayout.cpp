@@ -7,18 +7,6 @@ namespace {
 
 constexpr int kAutomaticRows = 720;
 
-bool IsEmpty(const Rect& r) { return r.Width() <= 0 || r.Height() <= 0; }
-
-Rect Intersection(const Rect& a, const Rect& b) {
-  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
-Rect Union(const Rect& a, const Rect& b) {
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
 // Division rounding towards minus or plus infinity (monitors may lie left of
 // or above the origin of the virtual screen).
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -27,7 +15,7 @@ int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 // What of `from` lies outside `cut`: up to four pieces.
 void Subtract(const Rect& from, const Rect& cut, std::vector<Rect>& out) {
   const Rect in = Intersection(from, cut);
-  if (IsEmpty(in)) {
+  if (in.Empty()) {
     out.push_back(from);
     return;
   }
@@ -38,7 +26,7 @@ void Subtract(const Rect& from, const Rect& cut, std::vector<Rect>& out) {
       {in.right, in.top, from.right, in.bottom},         // right
   };
   for (const Rect& p : pieces)
-    if (!IsEmpty(p)) out.push_back(p);
+    if (!p.Empty()) out.push_back(p);
 }
 
 // The largest factor up to `factor` that leaves a monitor `rows` high at
@@ -91,7 +79,7 @@ ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monito
 
   std::vector<MonitorArea> monitors;
   for (const MonitorArea& m : given) {
-    if (IsEmpty(m.area)) {
+    if (m.area.Empty()) {
       layout.notes.push_back("monitor " + RectText(m.area) + " is empty and left out");
       continue;
     }
@@ -180,7 +168,7 @@ ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monito
             const Rect grown = Union(bounds, m);
             bool overlaps = false;
             for (size_t other = 0; other < monitors.size(); ++other)
-              overlaps = overlaps || (other != next && !IsEmpty(Intersection(grown, monitors[other].area)) &&
+              overlaps = overlaps || (other != next && !Intersection(grown, monitors[other].area).Empty() &&
                                       std::find(row.begin(), row.end(), monitors[other].area) == row.end());
             if (overlaps) continue;
             placed[next] = true;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/win32/Gdi.h"
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/win32/GdiCanvas.h"
@@ -19,7 +20,7 @@
 
 namespace kv {
 
-int32_t MouseGrace = 4;
+int32_t MouseGrace = kMouseAllowance;
 
 namespace {
 
@@ -81,17 +82,6 @@ bool SoakLogWanted() {
   return wanted;
 }
 
-// A top-down 32-bit DIB header for `rows` rows of a bitmap `width` wide.
-BITMAPINFO DibHeader(int width, int rows) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -rows;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
 
 // The monitors as the system lists them.
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
@@ -123,12 +113,6 @@ Rect VirtualScreen() {
   return Rect{left, top, left + width, top + height};
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
 
 }  // namespace
 
@@ -160,7 +144,7 @@ void TScreenSaveForm::FormCreate() {
   SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
   saverStateSet_ = true;
-  MouseGrace = 4;
+  MouseGrace = kMouseAllowance;
   const SaverSettings& settings = Settings();
   // Every show's own creation: order position and logo count 0, and the
   // first train's category.
@@ -222,7 +206,7 @@ void TScreenSaveForm::CaptureScreen() {
   HDC screen = GetDC(nullptr);
   if (!screen) return;
   HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = DibHeader(w, h);
+  BITMAPINFO info = TopDownDib32(w, h);
   void* bits = nullptr;
   HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
   if (dib && bits) {
@@ -253,12 +237,12 @@ void TScreenSaveForm::CaptureScreen() {
 }
 
 void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor) {
-  const Rect r = Intersect(part, Rect{0, 0, picture.Width(), picture.Height()});
+  const Rect r = Intersection(part, Rect{0, 0, picture.Width(), picture.Height()});
   if (r.Width() <= 0 || r.Height() <= 0) return;
   // A DIB of exactly the rows needed, starting at the first of them: top-down
   // DIBs read their start row in ways that differ between systems otherwise.
   const int rows = r.Height();
-  BITMAPINFO info = DibHeader(picture.Width(), rows);
+  BITMAPINFO info = TopDownDib32(picture.Width(), rows);
   const int x = destination.left - virtualScreen_.left + r.left * factor;
   const int y = destination.top - virtualScreen_.top + r.top * factor;
   if (factor == 1) {
@@ -279,7 +263,7 @@ void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, 
     const int h = strip * factor;
     enlarged_.resize(static_cast<size_t>(w) * h);
     EnlargePixels(part_, Rect{0, 0, r.Width(), strip}, factor, enlarged_.data(), static_cast<size_t>(w));
-    BITMAPINFO big = DibHeader(w, h);
+    BITMAPINFO big = TopDownDib32(w, h);
     SetDIBitsToDevice(dc, x, y + top * factor, w, h, 0, 0, 0, h, enlarged_.data(), &big, DIB_RGB_COLORS);
   }
 }
@@ -453,7 +437,7 @@ void TScreenSaveForm::MouseActivity() {
 }
 
 void TScreenSaveForm::MouseTimerTick() {
-  MouseGrace = 4;
+  MouseGrace = kMouseAllowance;
   SetMouseTimer(false);
 }
 
@@ -501,7 +485,7 @@ void TScreenSaveForm::RequestExit() {
     if (!verify || (verify(window_) & 0xFF) != 0) Close();
   }
   KillTimer(window_, kModalFrameTimerId);
-  MouseGrace = 4;
+  MouseGrace = kMouseAllowance;
   ShowCursor(FALSE);
 }
 

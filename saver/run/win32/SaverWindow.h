@@ -35,8 +35,11 @@ class TTrain;
 class TSingleInstance;
 enum class ShowMode : uint8_t;
 
+// How many mouse events in a burst are tolerated before the saver ends.
+constexpr int32_t kMouseAllowance = 4;
+
 // How many more mouse events are tolerated before the saver ends; refilled
-// to 4 when a second passes without one.
+// to kMouseAllowance when a second passes without one.
 extern int32_t MouseGrace;
 
 class TScreenSaveForm {
