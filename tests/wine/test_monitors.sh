@@ -42,6 +42,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # Wine 8 cannot list the monitors of this server with XVidMode on.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+# A fresh prefix has listed the monitors once already, with XVidMode on (one
+# monitor); a new server lists them afresh under the setting.
+wineserver -k >/dev/null 2>&1 </dev/null || true
+wineserver -w >/dev/null 2>&1 </dev/null || true
 wineserver -p >"$STATE/wineserver.log" 2>&1 </dev/null || true
 
 # pixels COLOUR: how many screen pixels have the colour (#rrggbb).
