@@ -10,6 +10,7 @@
 # Each rig has its own display and Wine prefix (BUILD_DIR/wine-figures/RIG).
 # SETTING=VALUE pairs are "Subkey/Value Name=number" for the saver's
 # settings, e.g. "View/Pixel Size=1"; the rest stay at their defaults.
+# KV_FIGURES_SAVER names another saver file to measure (to compare builds).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rig=$2
@@ -18,7 +19,7 @@ shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 state=$build/wine-figures/$rig
 mkdir -p "$state"
-saver="$build/bin/Kestrano Vexa.scr"
+saver=${KV_FIGURES_SAVER:-"$build/bin/Kestrano Vexa.scr"}
 driver=$build/bin/kvdriver.exe
 settings='HKCU\Software\Nordquell\Kestrano\Vexa2001'
 export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$state/prefix
