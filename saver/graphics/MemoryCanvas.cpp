@@ -104,12 +104,11 @@ void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
   }
   if (changed.left >= changed.right) return;
   MarkChanged(changed);
+  // Outside the changed columns every pixel equals the one that would move
+  // onto it: moving the changed part alone gives the same picture.
   for (int y = changed.top; y < changed.bottom; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * tw;
-    if (dx > 0)
-      std::memmove(row + area.left + dx, row + area.left, sizeof(uint32_t) * w);
-    else
-      std::memmove(row + area.left, row + area.left - dx, sizeof(uint32_t) * w);
+    std::memmove(row + changed.left, row + changed.left - dx, sizeof(uint32_t) * changed.Width());
   }
 }
 
