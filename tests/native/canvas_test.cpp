@@ -104,6 +104,33 @@ TEST(MemoryCanvas, ScrollMovesInsideTheRectangleOnlyAndLeavesTheUncoveredColumn)
   }
 }
 
+// A train band scrolls across the whole screen; only the pixels that differ
+// from their neighbour count as changed, so a frame copies the train and not
+// the black band around it.
+TEST(MemoryCanvas, ScrollMarksOnlyThePixelsThatChange) {
+  struct Case {
+    Rect r;
+    int dx;
+    Rows expected;
+    Rect changed;
+  };
+  const Rows start = {"........", "..AB....", "........"};
+  const Case cases[] = {
+      {{0, 0, 8, 3}, 1, {"........", "...AB...", "........"}, {2, 1, 5, 2}},
+      {{0, 0, 8, 3}, -1, {"........", ".AB.....", "........"}, {1, 1, 4, 2}},
+      {{0, 0, 8, 3}, 3, {"........", "..A..AB.", "........"}, {3, 1, 7, 2}},  // the uncovered columns stay
+      {{3, 1, 8, 2}, 1, {"........", "..ABB...", "........"}, {4, 1, 5, 2}},  // the rectangle's own edge
+      {{0, 0, 8, 1}, 1, start, {}},                                          // all one colour: nothing
+  };
+  for (const Case& c : cases) {
+    Bitmap target = Make(start);
+    MemoryCanvas canvas(target);
+    canvas.ScrollHorizontally(c.r, c.dx);
+    EXPECT_EQ(Show(target), c.expected) << c.r.left << ".." << c.r.right << " by " << c.dx;
+    EXPECT_EQ(canvas.TakeChangedRect(), c.changed) << c.r.left << ".." << c.r.right << " by " << c.dx;
+  }
+}
+
 TEST(MemoryCanvas, LinesLeaveOutTheirEndPointWhichBecomesTheCurrentPosition) {
   Bitmap target(6, 5);
   MemoryCanvas canvas(target);
@@ -164,7 +191,8 @@ TEST(MemoryCanvas, ChangedRectCollectsEveryDrawingClippedToTheCanvas) {
       {"pixel outside", [&] { canvas.SetPixel(-1, 4, kBlack); }, none},
       {"copy, clipped", [&] { canvas.CopyBitmap(18, 8, src); }, Rect{18, 8, 20, 10}},
       {"stretch", [&] { canvas.StretchBitmap(Rect{2, 2, 6, 4}, src); }, Rect{2, 2, 6, 4}},
-      {"scroll", [&] { canvas.ScrollHorizontally(Rect{0, 1, 20, 3}, -1); }, Rect{0, 1, 20, 3}},
+      // Row 1 is black throughout; row 2 holds the stretched red from x 2 to 5.
+      {"scroll", [&] { canvas.ScrollHorizontally(Rect{0, 1, 20, 3}, -1); }, Rect{1, 2, 6, 3}},
       {"fill and line",
        [&] {
          canvas.FillRect(Rect{5, 5, 7, 6});

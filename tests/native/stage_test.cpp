@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "saver/graphics/FadeLogo.h"
@@ -122,6 +123,30 @@ TEST_F(StageTest, EnlargePixelsWritesOnlyTheBlocksOfThePart) {
       const bool inPart = x >= 3 && x < 9 && y >= 3;
       EXPECT_EQ(target.Pixel(x, y), inPart ? picture.Pixel(x / 3, y / 3) : untouched) << x << "," << y;
     }
+}
+
+// A front end copies only the changed parts: what it has on the screen is
+// the show's picture at every frame (no changed pixel left out), while the
+// tracks are laid, while the train runs and while the tracks are removed.
+TEST_F(StageTest, CopyingTheChangedPartsKeepsTheScreenEqualToThePicture) {
+  Randomize(5);
+  CategoryTrainCounter() = 0;
+  Stage stage(OneMonitor(640, 480, 1), Settings(6));
+  Bitmap screen(640, 480, Rgb(1, 2, 3));
+  stage.Start(0);
+  std::set<ShowMode> seen;
+  int frames = 0, wrong = 0;
+  for (Micros now = 0; now < 12'000 * kMs; now += 16'667) {
+    stage.Advance(now);
+    Present(stage, screen);
+    ASSERT_FALSE(stage.Stopped()) << stage.FailureText();
+    const ShowMode mode = stage.Show(0).Mode();
+    if (mode == ShowMode::TracksIn || mode == ShowMode::TrainRun || mode == ShowMode::TracksOut) seen.insert(mode);
+    ++frames;
+    wrong += screen.Pixels() != stage.Picture(0).Pixels();
+  }
+  EXPECT_EQ(seen.size(), 3u) << "laying, run and removal within the time";
+  EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
 }
 
 // The same show at pixel size 2 on a screen twice as large: the screen is

@@ -5,7 +5,9 @@
 # and its own Wine prefix on it. The saver covers both monitors: no pixel
 # keeps the desktop colour, each monitor shows its own tracks (the default
 # "Monitors" 0), and a click or mouse moves over the second monitor end it
-# as they do over the first.
+# as they do over the first. "Monitors" 1 runs one show across both: its
+# track lies on the same screen row of both, within the rows both have.
+# "Monitors" 2 runs the show on the main monitor only: the second is black.
 . "$KV_SOURCE/tests/wine/lib.sh"
 . "$KV_SOURCE/tests/wine/saver_lib.sh"
 
@@ -14,11 +16,12 @@ mkdir -p "$STATE"
 XORG_PID=""
 SAVER_PID=""
 cleanup() {
-  [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null || true
-  WINEPREFIX=$STATE/prefix wineserver -k >/dev/null 2>&1 </dev/null || true
-  [ -n "$XORG_PID" ] && kill "$XORG_PID" 2>/dev/null || true
+  [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
+  WINEPREFIX=$STATE/prefix wineserver -k >/dev/null 2>&1 </dev/null
+  [ -n "$XORG_PID" ] && kill "$XORG_PID" 2>/dev/null
 }
-trap cleanup EXIT
+# After the clean-up, lib.sh's exit hook ends whatever else still runs.
+at_exit cleanup
 
 if ! command -v Xorg >/dev/null; then
   check "Xorg with the dummy driver is installed (scripts/install-deps.sh)" "missing" "present"
@@ -41,9 +44,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w >/dev/null 2>&1 </dev/null
 fi
 # Wine 8 cannot list the monitors of this server with XVidMode on.
+# Wine lists the monitors once, when its desktop process starts: on a fresh
+# prefix that happened while booting it, so the prefix's processes start
+# again with the setting in place.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
-# A fresh prefix has listed the monitors once already, with XVidMode on (one
-# monitor); a new server lists them afresh under the setting.
 wineserver -k >/dev/null 2>&1 </dev/null || true
 wineserver -w >/dev/null 2>&1 </dev/null || true
 wineserver -p >"$STATE/wineserver.log" 2>&1 </dev/null || true
@@ -94,5 +98,46 @@ for x in 1500 1510 1520 1530 1540 1550; do xdotool mousemove "$x" 600; sleep 0.0
 wait_exit "$PID" 5 >/dev/null
 check "mouse moves over the second monitor end it" "$EXIT_CODE" "0"
 SAVER_PID=""
+
+# One show across (1) and the main monitor only (2). No dark pause and the
+# fastest laying: the tracks lie complete within a few seconds.
+# wait_for_tracks SHOT main|both: takes shots until the main monitor (or
+# both) shows a track across; sets main and second as above. One show across
+# lays its track from one monitor to the other.
+wait_for_tracks() {
+  main="" second=""
+  for _ in $(seq 1 40); do
+    shot "$1"
+    main=$(full_rows "$1" 0 1024)
+    second=$(full_rows "$1" 1024 2304)
+    [ -n "$main" ] && { [ "$2" = main ] || [ -n "$second" ]; } && break
+    sleep 0.2
+  done
+}
+set_timing 0 6
+drv reg-write "$SETTINGS\\View" "Monitors" REG_DWORD 1 >/dev/null
+start_saver
+SAVER_PID=$PID
+wait_for_tracks "$STATE/span.png" both
+end_saver "$PID"
+SAVER_PID=""
+cp "$STATE/span.png" "$KV_BUILD/two-monitors-span.png"
+check "Monitors 1: a track across the main monitor" "$([ -n "$main" ] && echo yes)" "yes"
+check "Monitors 1: the same track rows across the second monitor" "$second" "$main"
+check "Monitors 1: the track within the rows both monitors have" \
+  "$(awk '{ print ($NF < 768) ? "yes" : "no" }' <<<"${main:-768}")" "yes"
+
+drv reg-write "$SETTINGS\\View" "Monitors" REG_DWORD 2 >/dev/null
+start_saver
+SAVER_PID=$PID
+wait_for_tracks "$STATE/main-only.png" main
+end_saver "$PID"
+SAVER_PID=""
+cp "$STATE/main-only.png" "$KV_BUILD/two-monitors-main-only.png"
+check "Monitors 2: a track across the main monitor" "$([ -n "$main" ] && echo yes)" "yes"
+check "Monitors 2: no pixel keeps the desktop colour" "$(colour_count "$STATE/main-only.png" 2A5CAA)" "0"
+convert "$STATE/main-only.png" -crop 1280x1024+1024+0 +repage "$STATE/main-only-second.png"
+check "Monitors 2: the second monitor is all black" \
+  "$(colour_count "$STATE/main-only-second.png" '#000000')" "$((1280 * 1024))"
 drv reg-delete-key "$SETTINGS" >/dev/null || true
 finish

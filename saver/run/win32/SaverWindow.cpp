@@ -379,7 +379,14 @@ void TScreenSaveForm::Present() {
     oldPalette = SelectPalette(dc, palette_, FALSE);
     RealizePalette(dc);
   }
-  for (const Stage::Frame& f : frames) CopyShow(dc, *f.picture, f.changed, f.destination, f.factor);
+  uint64_t copied = 0;
+  for (const Stage::Frame& f : frames) {
+    CopyShow(dc, *f.picture, f.changed, f.destination, f.factor);
+    const Rect screen = f.ScreenRect();
+    copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
+  }
+  copiedPixels_ += copied;
+  largestCopy_ = std::max(largestCopy_, copied);
   if (palette_) SelectPalette(dc, oldPalette, FALSE);
   ReleaseDC(window_, dc);
 }
@@ -409,16 +416,19 @@ void TScreenSaveForm::ReportTrainEnd() {
   char line[256];
   snprintf(line, sizeof(line),
            "train %d gdi %d workingset %llu private %llu frames %u longest-frame-us %lld run-start-frame-us %lld "
-           "prepare-us %lld\r\n",
+           "prepare-us %lld copied-px %llu largest-copy-px %llu\r\n",
            trainsFinished_, GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
            static_cast<unsigned long long>(memory.PagefileUsage), framesThisTrain_,
            static_cast<long long>(longestFrame_), static_cast<long long>(runStartFrame_),
-           static_cast<long long>(prepareTime_));
+           static_cast<long long>(prepareTime_), static_cast<unsigned long long>(copiedPixels_),
+           static_cast<unsigned long long>(largestCopy_));
   AppendSoakLog(line);
   framesThisTrain_ = 0;
   longestFrame_ = 0;
   runStartFrame_ = 0;
   prepareTime_ = 0;
+  copiedPixels_ = 0;
+  largestCopy_ = 0;
 }
 
 void TScreenSaveForm::SetMouseTimer(bool enabled) {

@@ -123,6 +123,8 @@ class TScreenSaveForm {
   int lastMode_ = -1;
   uint32_t framesThisTrain_ = 0;
   Micros longestFrame_ = 0;      // of this train: steps and copy
+  uint64_t copiedPixels_ = 0;    // of this train: screen pixels copied to the window
+  uint64_t largestCopy_ = 0;     // of this train: the most screen pixels one frame copied
   Micros runStartFrame_ = 0;     // the frame of the run's first step
   Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
 };

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# measure.sh BUILD_DIR RIG SECONDS [SETTING=VALUE...]
+# The saver's cost under Wine, for the notes (not a test): CPU time of the
+# saver's process (user + system), of the wineserver and of the X server per
+# second of show, the saver's resident memory, and the longest frame from its
+# soak log. RIG is
+#   4k      one 3840x2160 screen (its own Xvfb)
+#   4k-hd   a 3840x2160 monitor with a 1920x1080 one to its right (its own
+#           Xorg with the dummy driver, 4k-and-hd.xorg.conf)
+# Each rig has its own display and Wine prefix (BUILD_DIR/wine-figures/RIG).
+# SETTING=VALUE pairs are "Subkey/Value Name=number" for the saver's
+# settings, e.g. "View/Pixel Size=1"; the rest stay at their defaults.
+# KV_FIGURES_SAVER names another saver file to measure (to compare builds).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+rig=$2
+seconds=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+state=$build/wine-figures/$rig
+mkdir -p "$state"
+saver=${KV_FIGURES_SAVER:-"$build/bin/Kestrano Vexa.scr"}
+driver=$build/bin/kvdriver.exe
+settings='HKCU\Software\Nordquell\Kestrano\Vexa2001'
+export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$state/prefix
+
+server_pid="" saver_pid=""
+cleanup() {
+  set +e
+  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1 </dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+drv() {
+  local out rc=0
+  out=$(mktemp)
+  wine "$driver" "$@" >"$out" 2>/dev/null </dev/null || rc=$?
+  tr -d '\r' <"$out"
+  rm -f "$out"
+  return $rc
+}
+# cpu_ticks PID: user + system clock ticks of the process so far.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+for n in $(seq 201 240); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+case $rig in
+  4k)
+    Xvfb "$display" -screen 0 3840x2160x24 -nolisten tcp >"$state/server.log" 2>&1 </dev/null &
+    ;;
+  4k-hd)
+    Xorg "$display" -config "$here/4k-and-hd.xorg.conf" -noreset -nolisten tcp -logfile "$state/server.log" \
+      >/dev/null 2>&1 </dev/null &
+    ;;
+  *) echo "unknown rig $rig" >&2; exit 2 ;;
+esac
+server_pid=$!
+for _ in $(seq 1 100); do
+  [ -e /tmp/.X11-unix/X${display#:} ] && break
+  sleep 0.1
+done
+export DISPLAY=$display
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
+  wineserver -w >/dev/null 2>&1 </dev/null
+fi
+if [ "$rig" = 4k-hd ]; then
+  # Wine 8 lists the monitors of the dummy driver only with XVidMode off; it
+  # lists them when its desktop process starts.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+  wineserver -k >/dev/null 2>&1 </dev/null || true
+fi
+wineserver -p >/dev/null 2>&1 </dev/null || true
+wine "$driver" dlg-host 1 KvWarmUp >/dev/null 2>&1 </dev/null || true
+echo "rig $rig: screen $(drv screen-size), display $display"
+
+drv reg-delete-key "$settings" >/dev/null || true
+for pair in "$@"; do
+  key=${pair%%/*} rest=${pair#*/}
+  drv reg-write "$settings\\$key" "${rest%%=*}" REG_DWORD "${rest#*=}" >/dev/null
+done
+log=$state/soak.log
+rm -f "$log"
+logw=$(winepath -w "$log" 2>/dev/null </dev/null | tr -d '\r')
+KV_SAVER_LOG=$logw wine "$saver" /s >/dev/null 2>&1 </dev/null &
+saver_pid=$!
+drv find-window --caption 'Kestrano VEXA 2001' --visible --timeout 20000 >/dev/null
+sleep 2
+# This prefix's wineserver: the one started with its WINEPREFIX.
+wineserver_pid=""
+for p in $(pgrep -x 'wineserver(64)?' -U "$(id -u)"); do
+  tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && wineserver_pid=$p
+done
+a_saver=$(cpu_ticks "$saver_pid") a_x=$(cpu_ticks "$server_pid") a_ws=$(cpu_ticks "$wineserver_pid")
+rss_max=0
+for _ in $(seq 1 "$seconds"); do
+  sleep 1
+  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$saver_pid/status")
+  [ "$rss" -gt "$rss_max" ] && rss_max=$rss
+done
+b_saver=$(cpu_ticks "$saver_pid") b_x=$(cpu_ticks "$server_pid") b_ws=$(cpu_ticks "$wineserver_pid")
+hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$saver_pid/status")
+drv key ESC >/dev/null || true
+sleep 1
+hz=$(getconf CLK_TCK)
+percent() { awk -v d="$1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", d * 100 / hz / s }'; }
+echo "settings: ${*:-defaults}; $seconds s of show"
+echo "cpu % of a core: saver $(percent $((b_saver - a_saver))), wineserver $(percent $((b_ws - a_ws))), X server $(percent $((b_x - a_x)))"
+echo "resident memory of the saver: max VmRSS $((rss_max / 1024)) MB, VmHWM $((hwm / 1024)) MB"
+if [ -f "$log" ]; then
+  awk '/^train/ {
+      for (i = 1; i < NF; i++) {
+        if ($i == "longest-frame-us" && $(i + 1) > lf) lf = $(i + 1)
+        if ($i == "run-start-frame-us" && $(i + 1) > rs) rs = $(i + 1)
+        if ($i == "frames") fr += $(i + 1)
+      }
+      n++
+    }
+    END { printf "soak log: %d trains, %d frames with steps, longest frame %.1f ms, longest run-start frame %.1f ms\n", n, fr, lf / 1000, rs / 1000 }' "$log"
+fi
