@@ -15,6 +15,11 @@ at_exit() { KV_EXIT_HOOKS+=("$1"); }
 kv_on_exit() {
   local rc=$? hook pid left i
   set +e
+  # A test that stops without a failed check was stopped by a command that
+  # failed where none may: say which, so a rare one can be traced.
+  if [ "$rc" -ne 0 ] && [ "${FAILURES:-0}" -eq 0 ] && [ -n "$KV_FAILED_COMMAND" ]; then
+    echo "stopped by a failing command: $KV_FAILED_COMMAND"
+  fi
   for hook in "${KV_EXIT_HOOKS[@]}"; do "$hook"; done
   left=$(jobs -pr)
   if [ -n "$left" ]; then
@@ -33,6 +38,9 @@ kv_on_exit() {
   exit "$rc"
 }
 trap kv_on_exit EXIT
+KV_FAILED_COMMAND=""
+set -E
+trap 'KV_FAILED_COMMAND="line $LINENO: $BASH_COMMAND (exit $?)"' ERR
 
 BIN=$KV_BUILD/bin
 SAVER="$BIN/Kestrano Vexa.scr"
@@ -49,11 +57,17 @@ FAILURES=0
 # which inherits that stdout and keeps the pipe open, so the reader waits
 # forever. The driver's answer goes through a file instead.
 drv() {
-  local out rc=0
+  local out err rc=0
   out=$(mktemp "${TMPDIR:-/tmp}/kvdrv.XXXXXX")
-  wine "$DRIVER" "$@" >"$out" 2>/dev/null </dev/null || rc=$?
+  err=$(mktemp "${TMPDIR:-/tmp}/kvdrv.XXXXXX")
+  wine "$DRIVER" "$@" >"$out" 2>"$err" </dev/null || rc=$?
   tr -d '\r' <"$out"
-  rm -f "$out"
+  # 1 and 2 are the driver's own answers; anything else means the driver did
+  # not run or did not finish, and what Wine said about it is worth keeping.
+  if [ $rc -gt 2 ]; then
+    echo "kvdriver $1: ended with $rc: $(head -c 500 "$err" | tr '\r\n' '  ')" >&2
+  fi
+  rm -f "$out" "$err"
   return $rc
 }
 
