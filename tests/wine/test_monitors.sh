@@ -13,12 +13,10 @@
 
 STATE=$KV_BUILD/wine-monitors
 mkdir -p "$STATE"
-XORG_PID=""
 SAVER_PID=""
 cleanup() {
   [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
-  WINEPREFIX=$STATE/prefix wineserver -k >/dev/null 2>&1 </dev/null
-  [ -n "$XORG_PID" ] && kill "$XORG_PID" 2>/dev/null
+  end_own_screen
 }
 # After the clean-up, lib.sh's exit hook ends whatever else still runs.
 at_exit cleanup
@@ -27,22 +25,9 @@ if ! command -v Xorg >/dev/null; then
   check "Xorg with the dummy driver is installed (scripts/install-deps.sh)" "missing" "present"
   finish
 fi
-for n in $(seq 121 160); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xorg "$display" -config "$KV_SOURCE/tests/wine/two-monitors.xorg.conf" -noreset -nolisten tcp \
-  -logfile "$STATE/xorg.log" >/dev/null 2>&1 </dev/null &
-XORG_PID=$!
-for _ in $(seq 1 100); do
-  [ -e /tmp/.X11-unix/X${display#:} ] && break
-  sleep 0.1
-done
-export DISPLAY=$display WINEPREFIX=$STATE/prefix
+own_screen "$STATE" 121 Xorg -config "$KV_SOURCE/tests/wine/two-monitors.xorg.conf" -noreset -nolisten tcp \
+  -logfile "$STATE/xorg.log"
 xsetroot -solid '#2a5caa'
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >"$STATE/wineboot.log" 2>&1 </dev/null
-  wineserver -w >/dev/null 2>&1 </dev/null
-fi
 # Wine 8 cannot list the monitors of this server with XVidMode on.
 # Wine lists the monitors once, when its desktop process starts: on a fresh
 # prefix that happened while booting it, so the prefix's processes start

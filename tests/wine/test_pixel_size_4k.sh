@@ -11,30 +11,15 @@
 
 STATE=$KV_BUILD/wine-4k
 mkdir -p "$STATE"
-XVFB_PID=""
 SAVER_PID=""
 cleanup() {
   [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
-  WINEPREFIX=$STATE/prefix wineserver -k >/dev/null 2>&1 </dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  end_own_screen
 }
 at_exit cleanup
 
-for n in $(seq 161 200); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 3840x2160x24 -nolisten tcp >"$STATE/xvfb.log" 2>&1 </dev/null &
-XVFB_PID=$!
-for _ in $(seq 1 50); do
-  [ -e /tmp/.X11-unix/X${display#:} ] && break
-  sleep 0.1
-done
-export DISPLAY=$display WINEPREFIX=$STATE/prefix
+own_screen "$STATE" 161 Xvfb -screen 0 3840x2160x24 -nolisten tcp
 xsetroot -solid black
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >"$STATE/wineboot.log" 2>&1 </dev/null
-  wineserver -w >/dev/null 2>&1 </dev/null
-fi
 wineserver -p >"$STATE/wineserver.log" 2>&1 </dev/null || true
 # Wine's one-time work for a first window, before the saver's window is
 # waited for (as the fixture does).
