@@ -310,6 +310,175 @@ class WindowFrames : public kv::FramePresenter {
   FrameMeter& meter_;
 };
 
+// The shows in the target window: its events, its layout and refresh rate,
+// and the frames the driver presents into it.
+class WindowShow {
+ public:
+  WindowShow(Display* display, Target& target, const kv::HackOptions& options)
+      : display_(display), target_(target), options_(options),
+        presenter_(display, target.window, target.visual, target.depth),
+        textGc_(XCreateGC(display, target.window, 0, nullptr)),
+        meter_(kv::MonotonicMicros()), frames_(presenter_, meter_) {
+    XSetForeground(display, textGc_, WhitePixel(display, DefaultScreen(display)));
+    XSetBackground(display, textGc_, BlackPixel(display, DefaultScreen(display)));
+    if (options.fps)
+      frames_.overlay = [this] {
+        if (!fpsText_.empty()) DrawFpsText(display_, target_.window, textGc_, driver_->GetStage(), fpsText_);
+      };
+  }
+  ~WindowShow() {
+    driver_.reset();
+    XFreeGC(display_, textGc_);
+  }
+  WindowShow(const WindowShow&) = delete;
+  WindowShow& operator=(const WindowShow&) = delete;
+
+  // Reads every event that is waiting.
+  void TakeEvents() {
+    while (!quit_ && XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      switch (event.type) {
+        case ConfigureNotify:
+          if (event.xconfigure.window == target_.window) {
+            target_.width = event.xconfigure.width;
+            target_.height = event.xconfigure.height;
+            layoutWanted_ = true;
+          }
+          break;
+        case ReparentNotify:
+          // Moved into another parent (a window manager's frame): its size
+          // and its place on the monitors may have changed with it.
+          if (event.xreparent.window == target_.window) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display_, target_.window, &attributes)) {
+              target_.width = attributes.width;
+              target_.height = attributes.height;
+            }
+            layoutWanted_ = true;
+          }
+          break;
+        case Expose:
+          exposed_ = Union(exposed_, Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                          event.xexpose.y + event.xexpose.height});
+          break;
+        case DestroyNotify:
+          if (event.xdestroywindow.window == target_.window) g_xErrors.targetGone = true;
+          break;
+        case KeyPress:
+          if (target_.own) {
+            const KeySym key = XLookupKeysym(&event.xkey, 0);
+            if (key == XK_Escape || key == XK_q || key == XK_Q) quit_ = true;
+          }
+          break;
+        case ClientMessage:
+          if (target_.own && static_cast<Atom>(event.xclient.data.l[0]) == g_deleteWindow) quit_ = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  bool Quit() const { return quit_; }
+
+  // What is due at `now`: the shows follow the window, the driver runs the
+  // due steps and presents; the --fps line. Returns when to wake next.
+  Micros Frame(Micros now) {
+    if (layoutWanted_) FollowWindow(now);
+    if (!exposed_.Empty()) {
+      // The image holds the whole window as last shown.
+      presenter_.Put(exposed_);
+      presenter_.Finish();
+      exposed_ = Rect{};
+    }
+    Micros wake = driver_->Wake(now, frames_);
+    meter_.CountSteps(showClock_->TakeSteps());
+    if (options_.fps) {
+      if (meter_.Due(now)) {
+        fpsText_ = meter_.Report(now, showClock_->ShowTime(now));
+        std::printf("%s\n", fpsText_.c_str());
+        std::fflush(stdout);
+        DrawFpsText(display_, target_.window, textGc_, driver_->GetStage(), fpsText_);
+      }
+      wake = std::min(wake, meter_.NextReport());
+    }
+    XFlush(display_);
+    return wake;
+  }
+  const kv::FrameDriver& Driver() const { return *driver_; }
+
+ private:
+  // The layout of the window as it is now; a new one starts the shows afresh.
+  void FollowWindow(Micros now) {
+    layoutWanted_ = false;
+    const kv::SaverSettings& settings = options_.settings;
+    const kv::ScreenLayout layout =
+        kv::LayoutScreens(WindowMonitors(display_, target_), settings.Monitors, settings.PixelSize);
+    // A moved window may have reached another monitor.
+    const std::optional<kv::RefreshRate> rate = WindowRefreshRate(display_, target_);
+    if (options_.fps && (!rateTold_ || rate != refreshRate_)) {
+      if (rate)
+        std::printf("frames at %.2f Hz, the monitor's refresh rate\n", kv::RefreshHz(*rate));
+      else
+        std::printf("frames at %.0f Hz: the X server tells no refresh rate\n", kv::RefreshHz(kv::kFallbackRefreshRate));
+    }
+    rateTold_ = true;
+    refreshRate_ = rate;
+    // A moved window may keep its layout; a new one starts the shows
+    // afresh: their track rows and corner places belong to the old one.
+    if (driver_ && stageWidth_ == target_.width && stageHeight_ == target_.height &&
+        SameLayout(driver_->GetStage().Layout(), layout)) {
+      driver_->SetRefreshRate(rate.value_or(kv::kFallbackRefreshRate));
+      return;
+    }
+    for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+    driver_.reset();
+    driver_ = std::make_unique<kv::FrameDriver>(layout, settings, rate.value_or(kv::kFallbackRefreshRate));
+    stageWidth_ = target_.width;
+    stageHeight_ = target_.height;
+    if (!settings.ClearScreen) SeedFromWindow(display_, target_, *driver_);
+    presenter_.Resize(stageWidth_, stageHeight_);
+    // Whatever no show covers stays black.
+    presenter_.Fill(Rect{0, 0, stageWidth_, stageHeight_}, kv::kBlack);
+    exposed_ = Rect{0, 0, stageWidth_, stageHeight_};
+    driver_->Start(now);
+    showClock_ = std::make_unique<ShowClock>(driver_->GetStage(), now);
+    driver_->SetObserver(showClock_.get());
+    meter_ = FrameMeter(now);  // the pace is measured against the new stage's start
+  }
+
+  Display* display_;
+  Target& target_;
+  const kv::HackOptions& options_;
+  kv::WindowPresenter presenter_;
+  GC textGc_;
+  FrameMeter meter_;
+  WindowFrames frames_;
+  std::unique_ptr<kv::FrameDriver> driver_;
+  std::unique_ptr<ShowClock> showClock_;
+  bool layoutWanted_ = true;  // the window's size or place changed
+  bool quit_ = false;
+  Rect exposed_;  // parts of the window that lost what they showed
+  int stageWidth_ = 0, stageHeight_ = 0;
+  std::optional<kv::RefreshRate> refreshRate_;
+  bool rateTold_ = false;
+  std::string fpsText_;
+};
+
+// Sleeps until `wake` at the latest; an X event or a stop signal ends the
+// wait sooner.
+void WaitForWake(Display* display, Micros wake) {
+  const Micros wait = std::max<Micros>(0, wake - kv::MonotonicMicros());
+  if (wait <= 0 || XPending(display)) return;
+  pollfd fd{ConnectionNumber(display), POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+  // The stop signals are blocked outside this wait, so one that arrives
+  // between the check before it and here still ends it.
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  ppoll(&fd, 1, &timeout, &unblocked);
+}
+
 int Run(const kv::HackOptions& options) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -333,153 +502,22 @@ int Run(const kv::HackOptions& options) {
 
   int status = 0;
   try {
-    kv::WindowPresenter presenter(display, target.window, target.visual, target.depth);
-    GC textGc = XCreateGC(display, target.window, 0, nullptr);
-    XSetForeground(display, textGc, WhitePixel(display, DefaultScreen(display)));
-    XSetBackground(display, textGc, BlackPixel(display, DefaultScreen(display)));
-
-    std::unique_ptr<kv::FrameDriver> driver;
-    std::unique_ptr<ShowClock> showClock;
-    bool layoutWanted = true;  // the window's size or place changed
-    int stageWidth = 0, stageHeight = 0;
-    Rect exposed;  // parts of the window that lost what they showed
-    std::optional<kv::RefreshRate> refreshRate;
-    bool rateTold = false;
-    FrameMeter meter(kv::MonotonicMicros());
-    std::string fpsText;
-    WindowFrames frames(presenter, meter);
-    if (options.fps)
-      frames.overlay = [&] {
-        if (!fpsText.empty()) DrawFpsText(display, target.window, textGc, driver->GetStage(), fpsText);
-      };
-    bool quit = false;
-
+    WindowShow show(display, target, options);
     while (true) {
-      while (!quit && XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
-        switch (event.type) {
-          case ConfigureNotify:
-            if (event.xconfigure.window == target.window) {
-              target.width = event.xconfigure.width;
-              target.height = event.xconfigure.height;
-              layoutWanted = true;
-            }
-            break;
-          case ReparentNotify:
-            // Moved into another parent (a window manager's frame): its size
-            // and its place on the monitors may have changed with it.
-            if (event.xreparent.window == target.window) {
-              XWindowAttributes attributes{};
-              if (XGetWindowAttributes(display, target.window, &attributes)) {
-                target.width = attributes.width;
-                target.height = attributes.height;
-              }
-              layoutWanted = true;
-            }
-            break;
-          case Expose:
-            exposed = Union(exposed, Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                          event.xexpose.y + event.xexpose.height});
-            break;
-          case DestroyNotify:
-            if (event.xdestroywindow.window == target.window) g_xErrors.targetGone = true;
-            break;
-          case KeyPress:
-            if (target.own) {
-              const KeySym key = XLookupKeysym(&event.xkey, 0);
-              if (key == XK_Escape || key == XK_q || key == XK_Q) quit = true;
-            }
-            break;
-          case ClientMessage:
-            if (target.own && static_cast<Atom>(event.xclient.data.l[0]) == g_deleteWindow) quit = true;
-            break;
-          default:
-            break;
-        }
-      }
-      if (quit || g_stopSignal || StopSignalPending() || g_xErrors.targetGone) break;
+      show.TakeEvents();
+      if (show.Quit() || g_stopSignal || StopSignalPending() || g_xErrors.targetGone) break;
       if (g_xErrors.fatal) {
         status = Fail("X error: " + g_xErrors.text);
         break;
       }
-
-      Micros now = kv::MonotonicMicros();
-      if (layoutWanted) {
-        layoutWanted = false;
-        const kv::SaverSettings& settings = options.settings;
-        const kv::ScreenLayout layout =
-            kv::LayoutScreens(WindowMonitors(display, target), settings.Monitors, settings.PixelSize);
-        // A moved window may have reached another monitor.
-        const std::optional<kv::RefreshRate> rate = WindowRefreshRate(display, target);
-        if (options.fps && (!rateTold || rate != refreshRate)) {
-          if (rate)
-            std::printf("frames at %.2f Hz, the monitor's refresh rate\n", kv::RefreshHz(*rate));
-          else
-            std::printf("frames at %.0f Hz: the X server tells no refresh rate\n",
-                        kv::RefreshHz(kv::kFallbackRefreshRate));
-        }
-        rateTold = true;
-        refreshRate = rate;
-        // A moved window may keep its layout; a new one starts the shows
-        // afresh: their track rows and corner places belong to the old one.
-        if (!driver || stageWidth != target.width || stageHeight != target.height ||
-            !SameLayout(driver->GetStage().Layout(), layout)) {
-          for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
-          driver.reset();
-          driver = std::make_unique<kv::FrameDriver>(layout, settings, rate.value_or(kv::kFallbackRefreshRate));
-          stageWidth = target.width;
-          stageHeight = target.height;
-          if (!settings.ClearScreen) SeedFromWindow(display, target, *driver);
-          presenter.Resize(stageWidth, stageHeight);
-          // Whatever no show covers stays black.
-          presenter.Fill(Rect{0, 0, stageWidth, stageHeight}, kv::kBlack);
-          exposed = Rect{0, 0, stageWidth, stageHeight};
-          driver->Start(now);
-          showClock = std::make_unique<ShowClock>(driver->GetStage(), now);
-          driver->SetObserver(showClock.get());
-          meter = FrameMeter(now);  // the pace is measured against the new stage's start
-        } else {
-          driver->SetRefreshRate(rate.value_or(kv::kFallbackRefreshRate));
-        }
-      }
-
-      if (!exposed.Empty()) {
-        // The image holds the whole window as last shown.
-        presenter.Put(exposed);
-        presenter.Finish();
-        exposed = Rect{};
-      }
-      Micros wake = driver->Wake(now, frames);
-      meter.CountSteps(showClock->TakeSteps());
-      if (driver->Stopped()) {
-        const std::string why = driver->GetStage().FailureText();
+      const Micros wake = show.Frame(kv::MonotonicMicros());
+      if (show.Driver().Stopped()) {
+        const std::string why = show.Driver().GetStage().FailureText();
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
-      if (options.fps && meter.Due(now)) {
-        fpsText = meter.Report(now, showClock->ShowTime(now));
-        std::printf("%s\n", fpsText.c_str());
-        std::fflush(stdout);
-        DrawFpsText(display, target.window, textGc, driver->GetStage(), fpsText);
-      }
-      XFlush(display);
-
-      if (options.fps) wake = std::min(wake, meter.NextReport());
-      now = kv::MonotonicMicros();
-      const Micros wait = std::max<Micros>(0, wake - now);
-      if (wait > 0 && !XPending(display)) {
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        const timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
-        // The stop signals are blocked outside this wait, so one that
-        // arrives between the check above and here still ends it.
-        sigset_t unblocked;
-        sigemptyset(&unblocked);
-        ppoll(&fd, 1, &timeout, &unblocked);
-      }
+      WaitForWake(display, wake);
     }
-    driver.reset();
-    XFreeGC(display, textGc);
   } catch (const std::exception& e) {
     status = Fail(e.what());
   }
