@@ -62,6 +62,9 @@ class StepPacer {
     return steps;
   }
 
+  // The next step falls due `by` later.
+  void Delay(Micros by) { nextDue_ += by; }
+
   bool Stopped() const { return stopped_; }
   // When the next step falls due (meaningless once stopped).
   Micros NextDue() const { return nextDue_; }

@@ -1,3 +1,4 @@
+#include "saver/graphics/EnlargePixels.h"
 #include "saver/run/Stage.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/graphics/EnlargePixels.h"
 #include "saver/run/Stage.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
