@@ -21,6 +21,8 @@
 #include "saver/config/SettingOptions.h"
 #include "saver/config/SettingsTable.h"
 #include "saver/run/ScreenLayout.h"
+#include "saver/run/FrameDriver.h"
+#include "saver/run/FrameGrid.h"
 #include "saver/run/Stage.h"
 #include "saver/run/StepPacer.h"
 
@@ -52,18 +54,79 @@ std::string DefaultText(const kv::SettingRow& row) {
   return value != 0 ? words.substr(0, bar) : words.substr(bar + 1);
 }
 
+// The canvas' pixels: what the driver presents is copied in as the bytes
+// R, G, B, A, and the part that changed is kept until the script takes it.
+class CanvasPixels : public kv::FramePresenter {
+ public:
+  void Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+    changed_ = kv::Rect{};
+  }
+  void Present(const kv::Stage::Frame& frame) override {
+    const kv::Rect part = kv::Intersection(frame.changed, kv::Rect{0, 0, width_, height_});
+    for (int y = part.top; y < part.bottom; ++y) {
+      const uint32_t* in = frame.picture->Row(y);
+      uint32_t* out = pixels_.data() + static_cast<size_t>(y) * width_;
+      // 0x00RRGGBB to the bytes R, G, B, 255 in memory (wasm is little-endian).
+      for (int x = part.left; x < part.right; ++x) {
+        const uint32_t c = in[x];
+        out[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+      }
+    }
+    changed_ = kv::Union(changed_, part);
+  }
+  // What changed since the last call; empty: nothing.
+  kv::Rect TakeChanged() {
+    const kv::Rect r = changed_;
+    changed_ = kv::Rect{};
+    return r;
+  }
+  uint32_t* Data() { return pixels_.data(); }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+  kv::Rect changed_;
+};
+
+// Counts the steps and keeps the first show's time, as the X11 program's
+// --fps meter does.
+class StepCount : public kv::FrameObserver {
+ public:
+  explicit StepCount(const kv::Stage& stage) : stage_(stage) {}
+  void StepRan(size_t show, Micros, kv::ShowMode) override {
+    if (limit_ >= 0 && steps_ >= limit_) return;
+    ++steps_;
+    if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
+  }
+  void Started(Micros now) { showMicros_ = stage_.Pacer(0).NextDue() - now; }
+  // Counts no step past `limit` (-1: no limit).
+  void SetLimit(long limit) { limit_ = limit; }
+  long Steps() const { return steps_; }
+  // Equal to the time since Start while every step runs when due.
+  Micros ShowTime(Micros now) const {
+    return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
+  }
+
+ private:
+  const kv::Stage& stage_;
+  long steps_ = 0, limit_ = -1;
+  Micros showMicros_ = 0;
+};
+
 struct Page {
   kv::SaverSettings settings;
-  bool seeded = false;   // ?seed=N: the player's run, never reseeded
+  bool seeded = false;    // ?seed=N: the player's run, never reseeded
   uint32_t seed = 0;
-  long stepsAtOnce = -1; // ?steps=K: K steps at once, then still
-  std::unique_ptr<kv::Stage> stage;
+  long stepsAtOnce = -1;  // ?steps=K: K steps at once, then still
+  std::unique_ptr<kv::FrameDriver> driver;
+  std::unique_ptr<StepCount> count;
+  CanvasPixels canvas;
   int width = 0, height = 0, factor = 1;  // the show's logical size
-  std::vector<uint32_t> pixels;           // the canvas: bytes R, G, B, A per pixel
-  kv::Rect changed;                       // canvas pixels changed by the last present
-  long steps = 0;                         // steps run by this stage
-  Micros showMicros = 0;                  // show time of the first show (as the X11 program keeps it)
-  bool firstStage = true;
+  kv::Rect changed;                       // what the script takes to the canvas
+  bool firstLayout = true;
   std::string text;
 };
 
@@ -72,41 +135,15 @@ Page& ThePage() {
   return page;
 }
 
-void CountStep(Page& p, size_t show) {
-  ++p.steps;
-  if (show == 0) p.showMicros += static_cast<Micros>(p.stage->Show(0).Interval()) * 1000;
-}
-
-// Copies what the stage changed into the canvas pixels.
-void Present(Page& p) {
-  p.changed = kv::Rect{};
-  for (const kv::Stage::Frame& f : p.stage->TakeFrames()) {
-    const kv::Rect part = kv::Intersection(f.changed, kv::Rect{0, 0, p.width, p.height});
-    if (part.Empty()) continue;
-    for (int y = part.top; y < part.bottom; ++y) {
-      const uint32_t* in = f.picture->Row(y);
-      uint32_t* out = p.pixels.data() + static_cast<size_t>(y) * p.width;
-      // 0x00RRGGBB to the bytes R, G, B, 255 in memory (wasm is little-endian).
-      for (int x = part.left; x < part.right; ++x) {
-        const uint32_t c = in[x];
-        out[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-      }
-    }
-    p.changed = kv::Union(p.changed, part);
-  }
-}
+Micros ToMicros(double ms) { return static_cast<Micros>(ms * 1000); }
 
 // Runs `count` steps as the headless player does with no timer granularity:
 // simulated time, each wake-up exactly when the next step falls due.
 void RunStepsAtOnce(Page& p, long count) {
-  Micros now = 0;
-  p.stage->Start(now);
-  while (p.steps < count && !p.stage->Stopped()) {
-    now += p.stage->TimeUntilNextStep(now);
-    p.stage->Advance(now, [&p, count](size_t show, Micros, kv::ShowMode) {
-      if (p.steps < count) CountStep(p, show);
-    });
-  }
+  p.count->SetLimit(count);
+  p.driver->Start(0);
+  p.driver->Wake(0, p.canvas);  // the start, before the first step
+  while (p.count->Steps() < count && !p.driver->Stopped()) p.driver->Wake(p.driver->NextWake(), p.canvas);
 }
 
 }  // namespace
@@ -154,73 +191,79 @@ EMSCRIPTEN_KEEPALIVE void kv_page_steps_at_once(double count) { ThePage().stepsA
 // (kv_page_width, kv_page_height) and all of its pixels.
 EMSCRIPTEN_KEEPALIVE int kv_page_layout(int width, int height, double nowMs) {
   Page& p = ThePage();
-  const kv::ScreenLayout layout = kv::LayoutScreens({kv::MonitorArea{kv::Rect{0, 0, std::max(1, width), std::max(1, height)}, true}},
-                                                    p.settings.Monitors, p.settings.PixelSize);
+  const kv::ScreenLayout layout = kv::LayoutScreens(
+      {kv::MonitorArea{kv::Rect{0, 0, std::max(1, width), std::max(1, height)}, true}}, p.settings.Monitors,
+      p.settings.PixelSize);
   const kv::ShowPlacement& show = layout.shows.front();
-  if (p.stage && show.width == p.width && show.height == p.height && show.factor == p.factor) return 0;
+  if (p.driver && show.width == p.width && show.height == p.height && show.factor == p.factor) return 0;
 
   p.text.clear();
   for (const std::string& note : layout.notes) p.text += note + "\n";
-  p.stage.reset();
-  if (p.seeded && (p.firstStage || p.stepsAtOnce >= 0))
+  p.count.reset();
+  p.driver.reset();
+  if (p.seeded && (p.firstLayout || p.stepsAtOnce >= 0))
     kv::Randomize(p.seed);
-  else if (p.firstStage)
+  else if (p.firstLayout)
     kv::RandomizeFromClock();
-  p.firstStage = false;
+  p.firstLayout = false;
   p.width = show.width;
   p.height = show.height;
   p.factor = show.factor;
-  p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0xFF000000u);
-  p.stage = std::make_unique<kv::Stage>(layout, p.settings);
-  if (!p.seeded) p.stage->SetLogoReseed(kv::RandomizeFromTimeOfDay);
-  p.steps = 0;
-  p.showMicros = 0;
+  p.canvas.Resize(p.width, p.height);
+  // The browser's animation frames are the display's: every wake-up the
+  // script makes is one, so each presents.
+  p.driver = std::make_unique<kv::FrameDriver>(layout, p.settings, kv::kEveryWake);
+  p.count = std::make_unique<StepCount>(p.driver->GetStage());
+  p.driver->SetObserver(p.count.get());
+  if (!p.seeded) p.driver->GetStage().SetLogoReseed(kv::RandomizeFromTimeOfDay);
   if (p.stepsAtOnce >= 0) {
     RunStepsAtOnce(p, p.stepsAtOnce);
   } else {
-    const Micros now = static_cast<Micros>(nowMs * 1000);
-    p.stage->Start(now);
-    p.showMicros = p.stage->Pacer(0).NextDue() - now;
+    p.driver->Start(ToMicros(nowMs));
+    p.count->Started(ToMicros(nowMs));
+    p.driver->Wake(ToMicros(nowMs), p.canvas);
   }
-  Present(p);
   return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int kv_page_width() { return ThePage().width; }
 EMSCRIPTEN_KEEPALIVE int kv_page_height() { return ThePage().height; }
 EMSCRIPTEN_KEEPALIVE int kv_page_factor() { return ThePage().factor; }
-EMSCRIPTEN_KEEPALIVE uint32_t* kv_page_pixels() { return ThePage().pixels.data(); }
+EMSCRIPTEN_KEEPALIVE uint32_t* kv_page_pixels() { return ThePage().canvas.Data(); }
 EMSCRIPTEN_KEEPALIVE const char* kv_page_text() { return ThePage().text.c_str(); }
 
-// Runs every step due by `nowMs` (the page's clock, without the time the
-// page was hidden) and returns the milliseconds until the next one falls
-// due; -1 once the show has stopped (kv_page_text says why).
-EMSCRIPTEN_KEEPALIVE double kv_page_advance(double nowMs) {
+// Does what is due at `nowMs` (the page's clock) and returns the
+// milliseconds until the next wake-up; -1 once the show has stopped
+// (kv_page_text says why), -2 while it is paused.
+EMSCRIPTEN_KEEPALIVE double kv_page_wake(double nowMs) {
   Page& p = ThePage();
-  if (!p.stage || p.stepsAtOnce >= 0) return -1;
-  const Micros now = static_cast<Micros>(nowMs * 1000);
-  p.stage->Advance(now, [&p](size_t show, Micros, kv::ShowMode) { CountStep(p, show); });
-  if (p.stage->Stopped()) {
-    p.text = "The show stopped: " + p.stage->FailureText();
+  if (!p.driver || p.stepsAtOnce >= 0) return -1;
+  const Micros now = ToMicros(nowMs);
+  const Micros wake = p.driver->Wake(now, p.canvas);
+  if (p.driver->Stopped()) {
+    p.text = "The show stopped: " + p.driver->GetStage().FailureText();
     return -1;
   }
-  const Micros wait = p.stage->TimeUntilNextStep(now);
-  // A dark pause before the tracks: the next train is made now rather than
-  // in its first step (the run is the same either way).
-  if (wait > 100'000) p.stage->PrepareNextTrain(0);
-  return static_cast<double>(wait) / 1000.0;
+  return wake == kv::FrameDriver::kNever ? -2 : static_cast<double>(wake - now) / 1000.0;
 }
 
-// Copies what changed since the last present into the canvas pixels;
-// returns 1 when anything did, with the part in kv_page_changed.
-EMSCRIPTEN_KEEPALIVE int kv_page_present() {
+// The page is hidden: no steps until it shows again, and then no catching up.
+EMSCRIPTEN_KEEPALIVE void kv_page_pause(double nowMs) {
+  if (ThePage().driver) ThePage().driver->Pause(ToMicros(nowMs));
+}
+EMSCRIPTEN_KEEPALIVE void kv_page_resume(double nowMs) {
+  if (ThePage().driver) ThePage().driver->Resume(ToMicros(nowMs));
+}
+
+// Takes the part of the canvas pixels changed since the last call; returns
+// 1 when anything did, with the part in kv_page_changed.
+EMSCRIPTEN_KEEPALIVE int kv_page_take_changed() {
   Page& p = ThePage();
-  if (!p.stage) return 0;
-  Present(p);
+  p.changed = p.canvas.TakeChanged();
   return p.changed.Empty() ? 0 : 1;
 }
 
-// The part the last present changed: 0 left, 1 top, 2 right, 3 bottom.
+// The part kv_page_take_changed took: 0 left, 1 top, 2 right, 3 bottom.
 EMSCRIPTEN_KEEPALIVE int kv_page_changed(int i) {
   const kv::Rect& r = ThePage().changed;
   return i == 0 ? r.left : i == 1 ? r.top : i == 2 ? r.right : r.bottom;
@@ -228,15 +271,12 @@ EMSCRIPTEN_KEEPALIVE int kv_page_changed(int i) {
 
 // For tests and curious visitors: steps run, show seconds at `nowMs`, and
 // the phase of the show.
-EMSCRIPTEN_KEEPALIVE double kv_page_step_count() { return static_cast<double>(ThePage().steps); }
+EMSCRIPTEN_KEEPALIVE double kv_page_step_count() { return ThePage().count ? ThePage().count->Steps() : 0; }
 EMSCRIPTEN_KEEPALIVE double kv_page_show_seconds(double nowMs) {
-  const Page& p = ThePage();
-  if (!p.stage) return 0;
-  const Micros now = static_cast<Micros>(nowMs * 1000);
-  return static_cast<double>(p.showMicros - std::max<Micros>(0, p.stage->Pacer(0).NextDue() - now)) / 1e6;
+  return ThePage().count ? static_cast<double>(ThePage().count->ShowTime(ToMicros(nowMs))) / 1e6 : 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* kv_page_mode() {
-  return ThePage().stage ? kv::ShowModeName(ThePage().stage->Show(0).Mode()) : "";
+  return ThePage().driver ? kv::ShowModeName(ThePage().driver->GetStage().Show(0).Mode()) : "";
 }
 
 }  // extern "C"

@@ -53,11 +53,7 @@
   showMessages();
   if (messages.length) setTimeout(() => { messageBox.hidden = true; }, 20000);
 
-  // --- The clock: the page's time without the time it was hidden, so that
-  // a tab brought back goes on where it stopped instead of catching up.
-  let hiddenAt = document.hidden ? performance.now() : null;
-  let hiddenTotal = 0;
-  const clock = () => performance.now() - hiddenTotal;
+  const clock = () => performance.now();
 
   // --- The canvas holds the show's own pixels; the browser enlarges each to
   // factor x factor device pixels.
@@ -75,6 +71,8 @@
       image = null;
       const notes = text(kv._kv_page_text()).trim();
       if (notes) console.info(notes);
+      // A show started while the page is hidden waits for it to show.
+      if (document.hidden) kv._kv_page_pause(clock());
     }
     const factor = kv._kv_page_factor();
     canvas.style.width = `${(canvas.width * factor) / ratio}px`;
@@ -82,8 +80,9 @@
     if (fresh) drawChanged();
   }
 
-  // Copies the part the last present changed from the module's memory.
+  // Copies what the module drew since the last time onto the canvas.
   function drawChanged() {
+    if (!kv._kv_page_take_changed()) return;
     const width = canvas.width, height = canvas.height;
     const pointer = kv._kv_page_pixels();
     if (!image || image.data.buffer !== kv.HEAPU8.buffer || image.data.byteOffset !== pointer) {
@@ -95,9 +94,10 @@
     if (firstFrameMs === null) firstFrameMs = performance.now();
   }
 
-  // --- The loop: each animation frame runs the steps that are due and shows
-  // what they drew. In a long pause it sleeps until shortly before the next
-  // step; a hidden page runs nothing.
+  // --- The loop: the module's frame driver says when to wake; each wake-up
+  // is an animation frame, which runs the steps that are due and shows what
+  // they drew. In a long pause the page sleeps until shortly before the
+  // next step; a hidden page runs nothing.
   const framePeriod = 1000 / 60;
   let frameRequest = 0, timer = 0, layoutWanted = false, stopped = false;
 
@@ -120,8 +120,9 @@
       layoutWanted = false;
       fitToWindow();
     }
-    const wait = kv._kv_page_advance(clock());
-    if (kv._kv_page_present()) drawChanged();
+    const wait = kv._kv_page_wake(clock());
+    drawChanged();
+    if (wait === -2) return;  // paused: the page is hidden
     if (wait < 0) {
       stopped = true;
       messages.push(text(kv._kv_page_text()));
@@ -147,14 +148,14 @@
   });
 
   document.addEventListener('visibilitychange', () => {
+    if (stepsAtOnce) return;
     if (document.hidden) {
-      hiddenAt = performance.now();
+      kv._kv_page_pause(clock());
       cancelAnimationFrame(frameRequest);
       clearTimeout(timer);
       frameRequest = timer = 0;
     } else {
-      if (hiddenAt !== null) hiddenTotal += performance.now() - hiddenAt;
-      hiddenAt = null;
+      kv._kv_page_resume(clock());
       wakeNow();
     }
   });

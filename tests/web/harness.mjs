@@ -61,30 +61,36 @@ export async function openPage(browser, url, query, { width = 1024, height = 768
   return page;
 }
 
-// How many of the canvas' pixels differ from the picture at `pictureUrl`
-// (both read as RGBA bytes, without colour conversion), and the first that
-// does; a different size counts every pixel.
-export async function differingPixels(page, pictureUrl) {
-  return page.evaluate(async (address) => {
-    const blob = await (await fetch(address)).blob();
-    const picture = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+// How many pixels of the page's canvas (or of the picture at `shownUrl`,
+// such as a screenshot) differ from the picture at `pictureUrl`, both read
+// as RGBA bytes without colour conversion, and the first that does; a
+// different size counts every pixel.
+export async function differingPixels(page, pictureUrl, shownUrl = null) {
+  return page.evaluate(async ([address, shownAddress]) => {
+    const pixelsOf = async (url) => {
+      const blob = await (await fetch(url)).blob();
+      const picture = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const scratch = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
+      scratch.drawImage(picture, 0, 0);
+      return scratch.getImageData(0, 0, picture.width, picture.height);
+    };
     const canvas = document.getElementById('show');
-    if (picture.width !== canvas.width || picture.height !== canvas.height)
-      return { count: canvas.width * canvas.height, first: `size ${canvas.width}x${canvas.height}, expected ${picture.width}x${picture.height}` };
-    const scratch = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
-    scratch.drawImage(picture, 0, 0);
-    const want = scratch.getImageData(0, 0, picture.width, picture.height).data;
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const wanted = await pixelsOf(address);
+    const shown = shownAddress ? await pixelsOf(shownAddress) : canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    if (wanted.width !== shown.width || wanted.height !== shown.height)
+      return { count: shown.width * shown.height, first: `size ${shown.width}x${shown.height}, expected ${wanted.width}x${wanted.height}` };
+    const want = wanted.data, got = shown.data;
+    const width = shown.width;
     let count = 0, first = null;
     for (let i = 0; i < got.length; i += 4) {
       if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
         if (first === null) {
-          const x = (i / 4) % canvas.width, y = Math.floor(i / 4 / canvas.width);
+          const x = (i / 4) % width, y = Math.floor(i / 4 / width);
           first = `(${x}, ${y}): ${got.slice(i, i + 3)} instead of ${want.slice(i, i + 3)}`;
         }
         ++count;
       }
     }
     return { count, first };
-  }, pictureUrl);
+  }, [pictureUrl, shownUrl]);
 }
