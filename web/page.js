@@ -25,6 +25,7 @@
     showMessages();
     return;
   }
+  const moduleReadyMs = performance.now();
   const text = (pointer) => kv.UTF8ToString(pointer);
 
   // --- Settings from the address, with the headless player's option names.
@@ -176,6 +177,7 @@
     showSeconds: () => kv._kv_page_show_seconds(clock()),
     mode: () => text(kv._kv_page_mode()),
     updates: () => updates,
+    moduleReadyMs: () => moduleReadyMs,
     firstFrameMs: () => firstFrameMs,
     size: () => [canvas.width, canvas.height, kv._kv_page_factor()],
   };

@@ -112,3 +112,20 @@ for (const { locale, query, expect } of badSettings) {
     await page.context().close();
   });
 }
+
+test('the show fills the window in device pixels, follows a resize, stays crisp and asks for the full screen', async () => {
+  // 1280 x 720 CSS pixels at 2 device pixels each: 1440 device rows, so each
+  // show pixel is a 2 x 2 block, as on a 2560 x 1440 monitor.
+  const page = await openPage(browser, server.url, '', { width: 1280, height: 720, scale: 2 });
+  const look = () => page.evaluate(() => {
+    const style = getComputedStyle(document.getElementById('show'));
+    return { size: kestranoVexa.size(), width: style.width, height: style.height, rendering: style.imageRendering };
+  });
+  assert.deepEqual(await look(), { size: [1280, 720, 2], width: '1280px', height: '720px', rendering: 'pixelated' });
+  await page.setViewportSize({ width: 600, height: 400 });
+  await page.waitForFunction(() => kestranoVexa.size()[0] === 1200);
+  assert.deepEqual(await look(), { size: [1200, 800, 1], width: '600px', height: '400px', rendering: 'pixelated' });
+  await page.mouse.click(10, 10);
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.context().close();
+});
