@@ -1,5 +1,6 @@
 #include "saver/run/FrameGrid.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace kv {
@@ -13,6 +14,34 @@ constexpr uint64_t kMaxDenominator = uint64_t{1} << 20;
 // floor(a / b) for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && a < 0); }
 
+// The fraction with terms within the limits closest to n / d (n >= d > 0):
+// the last continued-fraction convergent that fits, or the best
+// semiconvergent beyond it.
+RefreshRate ClosestSmallFraction(uint64_t n, uint64_t d) {
+  uint64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  uint64_t a = n, b = d;
+  while (b != 0) {
+    const uint64_t t = a / b;
+    const uint64_t p2 = t * p1 + p0, q2 = t * q1 + q0;
+    if (p2 > kMaxNumerator || q2 > kMaxDenominator) {
+      const uint64_t k = std::min((kMaxNumerator - p0) / p1, q1 ? (kMaxDenominator - q0) / q1 : t);
+      const uint64_t ps = k * p1 + p0, qs = k * q1 + q0;
+      // Whichever of p1/q1 and ps/qs lies closer to n/d.
+      const auto distance = [&](uint64_t p, uint64_t q) {
+        const long double x = static_cast<long double>(p) / q - static_cast<long double>(n) / d;
+        return x < 0 ? -x : x;
+      };
+      if (k > 0 && distance(ps, qs) < distance(p1, q1)) return RefreshRate{static_cast<uint32_t>(ps), static_cast<uint32_t>(qs)};
+      break;
+    }
+    p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+    const uint64_t r = a - t * b;
+    a = b;
+    b = r;
+  }
+  return RefreshRate{static_cast<uint32_t>(p1), static_cast<uint32_t>(q1)};
+}
+
 }  // namespace
 
 RefreshRate MakeRefreshRate(uint64_t numerator, uint64_t denominator) {
@@ -24,11 +53,9 @@ RefreshRate MakeRefreshRate(uint64_t numerator, uint64_t denominator) {
   const uint64_t common = std::gcd(numerator, denominator);
   numerator /= common;
   denominator /= common;
-  while (numerator > kMaxNumerator || denominator > kMaxDenominator) {
-    numerator = (numerator + 1) / 2;
-    denominator = (denominator + 1) / 2;
-  }
-  return RefreshRate{static_cast<uint32_t>(numerator), static_cast<uint32_t>(denominator)};
+  if (numerator <= kMaxNumerator && denominator <= kMaxDenominator)
+    return RefreshRate{static_cast<uint32_t>(numerator), static_cast<uint32_t>(denominator)};
+  return ClosestSmallFraction(numerator, denominator);
 }
 
 double RefreshHz(RefreshRate rate) {

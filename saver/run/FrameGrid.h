@@ -27,10 +27,10 @@ constexpr RefreshRate kFallbackRefreshRate{60, 1};
 // No display: every wake-up presents (the headless player).
 constexpr RefreshRate kEveryWake{0, 1};
 
-// numerator / denominator reduced to lowest terms, the terms made small
-// enough for the grid's arithmetic (within a millionth of the rate where
-// they must shrink). A rate outside 1 .. 1000 Hz, or with a zero term, is
-// no display's: kFallbackRefreshRate.
+// numerator / denominator reduced to lowest terms; terms too large for the
+// grid's arithmetic (above 2^22 and 2^20) give the closest fraction that
+// fits, within a millionth of the rate. A rate outside 1 .. 1000 Hz, or
+// with a zero term, is no display's: kFallbackRefreshRate.
 RefreshRate MakeRefreshRate(uint64_t numerator, uint64_t denominator);
 double RefreshHz(RefreshRate rate);
 // Whether a is the faster rate (exactly, by cross-multiplying).

@@ -49,7 +49,7 @@ void FrameTimer::Arm(Micros delay) {
   SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
 }
 
-Micros DisplayFramePeriod(HWND window) {
+RefreshRate DisplayRefreshRate(HWND window) {
   MONITORINFOEXW monitor = {};
   monitor.cbSize = sizeof(monitor);
   DEVMODEW mode = {};
@@ -61,7 +61,7 @@ Micros DisplayFramePeriod(HWND window) {
   // 0 and 1 stand for the hardware's default rate.
   if (hertz <= 1) hertz = 60;
   hertz = std::clamp<DWORD>(hertz, 24, 500);
-  return 1'000'000 / static_cast<Micros>(hertz);
+  return MakeRefreshRate(hertz, 1);
 }
 
 }  // namespace kv

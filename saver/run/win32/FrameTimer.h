@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "saver/run/FrameGrid.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
@@ -32,8 +33,8 @@ class FrameTimer {
   bool periodRaised_ = false;
 };
 
-// One frame of the display the window is on; 60 Hz when the display does
-// not say.
-Micros DisplayFramePeriod(HWND window);
+// The refresh rate of the display the window is on; 60 Hz when the display
+// does not say.
+RefreshRate DisplayRefreshRate(HWND window);
 
 }  // namespace kv
