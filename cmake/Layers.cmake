@@ -56,9 +56,18 @@ kv_sources(config saver/config)
 kv_sources(run saver/run)
 kv_sources(common common)
 
+# The web page carries its pictures decoded (cmake/Web.cmake): no PNG code
+# and no zlib in it.
+if(EMSCRIPTEN)
+  list(FILTER graphics EXCLUDE REGEX "/(PngDecoder|PngWriter|StoredPictures)\\.cpp$")
+  set(graphics_zlib)
+else()
+  set(graphics_zlib ZLIB::ZLIB)
+endif()
+
 kv_layer(kv_base DIRS saver/base SOURCES ${base})
 kv_layer(kv_trains DIRS saver/trains SOURCES ${trains} LINKS kv_base)
-kv_layer(kv_graphics DIRS saver/graphics SOURCES ${graphics} LINKS kv_trains kv_base ZLIB::ZLIB)
+kv_layer(kv_graphics DIRS saver/graphics SOURCES ${graphics} LINKS kv_trains kv_base ${graphics_zlib})
 kv_layer(kv_config DIRS saver/config SOURCES ${config} LINKS kv_base)
 kv_layer(kv_run DIRS saver/run SOURCES ${run} LINKS kv_graphics kv_config)
 kv_layer(kv_common DIRS common SOURCES ${common})

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds all three presets and runs every test:
-# the native unit tests, the decoder fuzzer (bounded), and the Wine tests.
+# Sets up the machine, builds every preset and runs every test: the native
+# unit tests, the web page's tests in Chromium, the decoder fuzzer (bounded),
+# and the Wine tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-for preset in native win64 win32; do
+for preset in native win64 win32 web; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
 
 status=0
+# The page's pixel tests need no steady clock: they run beside the native
+# tests. Its pace tests run alone afterwards.
+mkdir -p build/web
+(cd tests/web && node --test pixels.test.mjs) >build/web/pixels-test.log 2>&1 &
+pixels=$!
 ctest --preset native || status=1
+wait $pixels || status=1
+cat build/web/pixels-test.log
+(cd tests/web && node --test pace.test.mjs) || status=1
 if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 ctest --preset win64 || status=1
 exit $status

@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev xscreensaver
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   python3 python3-pil
+  emscripten chromium
 )
 
 missing=()
@@ -26,6 +27,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The web page's tests drive Debian's Chromium with playwright-core from npm,
+# pinned in tests/web/package-lock.json (it downloads no browser). Node.js 20
+# or later comes with the machine; Debian's own (18) is installed only where
+# there is none, and with it npm.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi
+web_tests="$(dirname "$0")/../tests/web"
+if ! (cd "$web_tests" && npm ls --omit=dev >/dev/null 2>&1); then
+  echo "install-deps: installing the web page tests' npm packages"
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
 
 if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q 'install ok installed'; then

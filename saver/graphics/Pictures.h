@@ -1,6 +1,7 @@
 // Pictures by number: every picture of the saver is a PNG stored inside the
 // program (a resource of type GRAPHIC on Windows, linked-in bytes natively),
-// decoded on demand and never cached.
+// decoded on demand and never cached. The web page carries them already
+// decoded (by the same decoder, when the page is built).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,12 @@ class ResourceNotFound : public std::runtime_error {
 // by the platform: the program's resources on Windows, a linked-in table
 // natively.
 bool FindPictureData(int number, const uint8_t** data, size_t* size);
+
+// Picture `number` as a bitmap with its palette and indices; raises
+// ResourceNotFound when there is none. Provided with the pictures: decoding
+// the stored PNG (StoredPictures.cpp), or from the pixels the web page was
+// built with.
+Bitmap PictureBitmap(int number);
 
 // Replaces bitmap's image with the picture; leaves it untouched on failure.
 void LoadPicture(Bitmap& bitmap, int number);
