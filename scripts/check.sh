@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds all three presets and runs every test:
+# Sets up the machine, builds every preset and runs every test:
 # the native unit tests, the decoder fuzzer (bounded), and the Wine tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +9,10 @@ for preset in native win64 win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+# The Linux programs alone must build without the test libraries.
+cmake --preset linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
+cmake --build --preset linux
 
 status=0
 ctest --preset native || status=1

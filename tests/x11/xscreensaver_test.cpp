@@ -139,9 +139,9 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   // The one step, while the daemon runs.
   ASSERT_EQ(RunToEnd(AsUser(path + script + " add")), 0);
   const std::string added = user.Config();
-  EXPECT_TRUE(std::regex_search(added, std::regex("\nmode:\s+one\n"))) << added;
-  EXPECT_TRUE(std::regex_search(added, std::regex("\nselected:\s+0\n"))) << added;
-  EXPECT_TRUE(std::regex_search(added, std::regex("programs:\s*\\\n\s*kestrano-vexa --root\s*\\n\\\n"))) << added;
+  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nmode:\s+one\n)"))) << added;
+  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nselected:\s+0\n)"))) << added;
+  EXPECT_TRUE(std::regex_search(added, std::regex(R"(programs:\s*\\\n\s*kestrano-vexa --root\s*\\n\\\n)"))) << added;
   // Complete: the other hacks of the defaults and the other preferences too.
   EXPECT_NE(added.find("maze --root"), std::string::npos);
   EXPECT_NE(added.find("\ntimeout:"), std::string::npos);
@@ -163,7 +163,7 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   ASSERT_EQ(RunToEnd(AsUser(path + script + " remove")), 0);
   const std::string removed = user.Config();
   EXPECT_EQ(removed.find("kestrano-vexa --root"), std::string::npos) << removed;
-  EXPECT_TRUE(std::regex_search(removed, std::regex("\nmode:\s+random\n"))) << removed;
+  EXPECT_TRUE(std::regex_search(removed, std::regex(R"(\nmode:\s+random\n)"))) << removed;
   EXPECT_NE(removed.find("maze --root"), std::string::npos);
   user.EndProcesses();
 }
