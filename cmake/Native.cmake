@@ -1,29 +1,46 @@
-# Native build: unit tests, the headless player, the benchmarks.
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
-find_package(PNG REQUIRED)
-include(GoogleTest)
-
-file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
-add_executable(kv_tests ${KV_NATIVE_TESTS})
-target_link_libraries(kv_tests PRIVATE kv_run kv_common kv_pictures kv_test_support GTest::gtest GTest::gtest_main)
-gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)
-
-add_executable(kestrano-play ${CMAKE_SOURCE_DIR}/tools/kestrano-play/main.cpp)
-target_link_libraries(kestrano-play PRIVATE kv_run kv_pictures)
-
-# The screen sampler the Wine tests watch the saver's screen with (X11 and
-# its shared-memory extension).
+# Native build: the X11 program and the headless player; with KV_TESTS (the
+# default) also the unit tests, the benchmarks and the tools the tests use.
+# The linux preset turns it off: then only zlib and the X11 libraries are
+# needed.
+option(KV_TESTS "Build the tests, the benchmarks and the tools they use (GoogleTest, Google Benchmark, libpng)" ON)
 find_package(X11 REQUIRED)
-if(NOT X11_Xext_FOUND)
-  message(FATAL_ERROR "libXext is needed for tools/screen-sampler (libxext-dev)")
+if(NOT X11_Xext_FOUND OR NOT X11_Xinerama_FOUND OR NOT X11_Xrandr_FOUND)
+  message(FATAL_ERROR "kestrano-vexa needs libxext-dev, libxinerama-dev and libxrandr-dev (scripts/install-deps.sh linux)")
 endif()
-add_executable(screen-sampler ${CMAKE_SOURCE_DIR}/tools/screen-sampler/main.cpp)
-target_link_libraries(screen-sampler PRIVATE X11::X11 X11::Xext)
+if(KV_TESTS)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  find_package(PNG REQUIRED)
+  include(GoogleTest)
+endif()
 
-file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
-add_executable(kestrano-bench ${KV_BENCH_SOURCES})
-target_link_libraries(kestrano-bench PRIVATE kv_run kv_pictures kv_test_support benchmark::benchmark benchmark::benchmark_main PNG::PNG)
+# The one version number, for --version and the manual page.
+add_library(kv_version INTERFACE)
+target_compile_definitions(kv_version INTERFACE KV_VERSION="${PROJECT_VERSION}")
+
+add_executable(kestrano-play ${CMAKE_SOURCE_DIR}/tools/kestrano-play/main.cpp
+                             ${CMAKE_SOURCE_DIR}/tools/kestrano-play/PlayOptions.cpp)
+kv_include_root(kestrano-play PRIVATE tools/kestrano-play)
+target_link_libraries(kestrano-play PRIVATE kv_run kv_pictures kv_version)
+
+if(KV_TESTS)
+  file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+  add_executable(kv_tests ${KV_NATIVE_TESTS})
+  target_compile_definitions(kv_tests PRIVATE KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
+                                              KV_DOCS_TRAINS="${CMAKE_SOURCE_DIR}/docs/trains")
+  target_link_libraries(kv_tests PRIVATE kv_run kv_common kv_pictures kv_test_support kv_version PNG::PNG GTest::gtest GTest::gtest_main)
+  add_dependencies(kv_tests kestrano-play)
+  gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)
+
+  # The screen sampler the Wine tests watch the saver's screen with (X11 and
+  # its shared-memory extension).
+  add_executable(screen-sampler ${CMAKE_SOURCE_DIR}/tools/screen-sampler/main.cpp)
+  target_link_libraries(screen-sampler PRIVATE X11::X11 X11::Xext)
+
+  file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  add_executable(kestrano-bench ${KV_BENCH_SOURCES})
+  target_link_libraries(kestrano-bench PRIVATE kv_run kv_pictures kv_test_support benchmark::benchmark benchmark::benchmark_main PNG::PNG)
+endif()
 
 # The PNG decoder under libFuzzer (scripts/fuzz.sh configures a clang build
 # with KV_FUZZ=ON and builds these two targets only).
@@ -36,29 +53,56 @@ if(KV_FUZZ)
 endif()
 
 # The X11 program, also an XScreenSaver hack. Installed where Debian's
-# XScreenSaver looks for hacks and for their settings descriptions.
-if(NOT X11_Xext_FOUND OR NOT X11_Xinerama_FOUND OR NOT X11_Xrandr_FOUND)
-  message(FATAL_ERROR "kestrano-vexa needs libxext-dev, libxinerama-dev and libxrandr-dev (scripts/install-deps.sh)")
-endif()
+# XScreenSaver looks for hacks and for their settings descriptions, stripped;
+# its settings description and manual page are written at build time from
+# its own option table (linux/docs/).
 file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp)
 add_executable(kestrano-vexa ${KV_LINUX_SOURCES})
 kv_include_root(kestrano-vexa PRIVATE linux)
-target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures X11::X11 X11::Xext X11::Xinerama X11::Xrandr)
+target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures kv_version X11::X11 X11::Xext X11::Xinerama X11::Xrandr)
+
+add_executable(kestrano-vexa-docs ${CMAKE_SOURCE_DIR}/linux/docs/make_docs.cpp ${CMAKE_SOURCE_DIR}/linux/docs/HackDocs.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
+kv_include_root(kestrano-vexa-docs PRIVATE linux)
+target_link_libraries(kestrano-vexa-docs PRIVATE kv_config kv_version)
+set(KV_HACK_XML ${CMAKE_BINARY_DIR}/generated/kestrano-vexa.xml)
+set(KV_HACK_MAN ${CMAKE_BINARY_DIR}/generated/kestrano-vexa.6)
+add_custom_command(OUTPUT ${KV_HACK_XML} ${KV_HACK_MAN}
+                   COMMAND kestrano-vexa-docs ${KV_HACK_XML} ${KV_HACK_MAN}
+                   DEPENDS kestrano-vexa-docs
+                   COMMENT "Writing the settings description and the manual page of kestrano-vexa")
+add_custom_target(kestrano-vexa-described ALL DEPENDS ${KV_HACK_XML} ${KV_HACK_MAN})
+
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
 endif()
 install(TARGETS kestrano-vexa DESTINATION libexec/xscreensaver)
-install(FILES ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml DESTINATION share/xscreensaver/config)
+# The build keeps its debugging symbols; the installed program does without
+# them (some 6 MB against some 0.4 MB).
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/kestrano-vexa\"
+                COMMAND_ERROR_IS_FATAL ANY)")
+install(FILES ${KV_HACK_XML} DESTINATION share/xscreensaver/config)
+install(FILES ${KV_HACK_MAN} DESTINATION share/man/man6)
+# The helper's page is the program's (a section of it).
+file(WRITE ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 ".so man6/kestrano-vexa.6\n")
+install(FILES ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 DESTINATION share/man/man6)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa-xscreensaver DESTINATION bin)
 
-# Its tests: each starts a private Xvfb; as root also Xorg with two monitors
-# and the real XScreenSaver.
-file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
-add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp
-                            ${CMAKE_SOURCE_DIR}/linux/RefreshRate.cpp)
-target_compile_definitions(kv_x11_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
-                                               KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11"
-                                               KV_HACK_XML="${CMAKE_SOURCE_DIR}/linux/kestrano-vexa.xml")
-kv_include_root(kv_x11_tests PRIVATE linux tests/x11)
-target_link_libraries(kv_x11_tests PRIVATE kv_run X11::X11 X11::Xrandr GTest::gtest GTest::gtest_main)
-add_dependencies(kv_x11_tests kestrano-vexa)
-gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+if(KV_TESTS)
+  # Its tests: each starts a private Xvfb; as root also Xorg with two
+  # monitors and the real XScreenSaver.
+  file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
+  add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp
+                              ${CMAKE_SOURCE_DIR}/linux/RefreshRate.cpp ${CMAKE_SOURCE_DIR}/linux/docs/HackDocs.cpp
+                              ${CMAKE_SOURCE_DIR}/tools/kestrano-play/PlayOptions.cpp)
+  target_compile_definitions(kv_x11_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
+                                                 KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11"
+                                                 KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
+                                                 KV_HACK_XML="${KV_HACK_XML}" KV_HACK_MAN="${KV_HACK_MAN}"
+                                                 KV_XSS_SCRIPT="${CMAKE_SOURCE_DIR}/linux/kestrano-vexa-xscreensaver")
+  kv_include_root(kv_x11_tests PRIVATE linux tests/x11 tools/kestrano-play)
+  target_link_libraries(kv_x11_tests PRIVATE kv_run kv_version X11::X11 X11::Xrandr GTest::gtest GTest::gtest_main)
+  add_dependencies(kv_x11_tests kestrano-vexa kestrano-play kestrano-vexa-described)
+  gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -43,6 +43,10 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
       o.help = true;
       continue;
     }
+    if (arg == "--version") {
+      o.version = true;
+      continue;
+    }
     if (arg == "--root") {
       o.root = true;
       continue;
@@ -57,7 +61,7 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
     const std::string value = argv[++i];
     if (setting) {
       try {
-        SetSettingValue(*setting, o.settings, ParseSettingOption(*setting, value));
+        SetSettingValue(*setting, o.settings, ParseSettingOption(*setting, value, o.warnings));
       } catch (const OptionValueError& e) {
         throw OptionError(e.what());
       }
@@ -75,26 +79,44 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
   return o;
 }
 
-std::string HackHelpText() {
-  return "Usage: kestrano-vexa [options]\n"
-         "\n"
-         "Narrow-gauge trains drive across the screen on tracks that are laid and\n"
-         "removed again. Started by hand it opens a window of its own (Escape, q or\n"
-         "closing the window end it); as an XScreenSaver hack it draws where it is told.\n"
-         "Every option may also be written with one dash (-root, -fps).\n"
-         "\n"
-         "Where:\n"
-         "  --root                 the root window (XScreenSaver's window when it\n"
-         "                         names one in XSCREENSAVER_WINDOW)\n"
-         "  --window-id ID         that window; ID decimal or 0x hexadecimal; the\n"
-         "                         environment variable XSCREENSAVER_WINDOW means the same\n"
-         "  --fps                  print frames per second, steps per second, pace\n"
-         "                         and CPU load once a second, and show them in the window\n"
-         "  --help                 this text\n"
-         "\n"
-         "Settings (as the headless player names them; defaults in brackets):\n" +
-         SettingOptionsHelp(SaverSettings{}) +
-         "  --monitors N           the same as --monitor-mode N\n";
+const char kHackDescription[] =
+    "Narrow-gauge model-railway trains in pixel art drive across the screen on\n"
+    "tracks that are laid or faded in and taken away again, with turning wheels,\n"
+    "coupling rods, smoke, pantographs, a corner logo and a description plate.\n"
+    "Started by hand it opens a window of its own (Escape, q or closing the\n"
+    "window end it); as an XScreenSaver hack it draws where it is told. Each\n"
+    "monitor shows a show of its own unless told otherwise.";
+
+std::vector<OptionHelp> HackOwnOptions() {
+  return {
+      {"--root", "draw on the root window (on XScreenSaver's window when\nit names one in XSCREENSAVER_WINDOW)"},
+      {"--window-id ID", "draw into that window; ID decimal or 0x hexadecimal.\n"
+                         "XSCREENSAVER_WINDOW in the environment means the same"},
+      {"--fps", "print frames per second, steps per second, pace and\n"
+                "CPU load once a second, and show them in the window"},
+      {"--help", "this text"},
+      {"--version", "the version number"},
+  };
 }
+
+std::vector<OptionHelp> HackSettingOptions() {
+  std::vector<OptionHelp> options = SettingOptionsHelp(SaverSettings{});
+  options.push_back({"--monitors N", "the same as --monitor-mode N"});
+  return options;
+}
+
+std::string HackHelpText() {
+  return std::string("Usage: kestrano-vexa [options]\n\n") + kHackDescription +
+         "\n\nEvery option may also be written with one dash (-root, -fps).\n"
+         "\n"
+         "Where and how:\n" +
+         FormatOptionHelp(HackOwnOptions()) +
+         "\n"
+         "The show (defaults and ranges in brackets; a number out of range is taken\n"
+         "as the nearest in range, with a warning):\n" +
+         FormatOptionHelp(HackSettingOptions());
+}
+
+std::string HackVersionText() { return std::string("kestrano-vexa ") + KV_VERSION; }
 
 }  // namespace kv

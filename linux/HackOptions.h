@@ -1,5 +1,5 @@
 // The command line of the X11 program: where to draw, the show's settings
-// (the headless player's options, from the settings table) and the
+// (from the settings table, as the headless player names them) and the
 // frame-rate display. Every option may also be spelt with a single dash
 // (-root, -window-id, -fps), as XScreenSaver and its settings program do.
 #pragma once
@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "saver/config/OptionHelp.h"
 #include "saver/config/Settings.h"
 
 namespace kv {
@@ -19,9 +21,12 @@ struct HackOptions {
   unsigned long windowId = 0;
   bool fps = false;             // --fps: print frames per second and pace
   bool help = false;
+  bool version = false;
+  std::vector<std::string> warnings;  // numbers taken as the nearest in range
 };
 
-// Raised for an unknown option or a value out of range; the text says which.
+// Raised for an unknown option or a value the program cannot use; the text
+// says which. The program then ends with kUsageExitCode.
 class OptionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -35,7 +40,18 @@ unsigned long ParseWindowId(const std::string& text);
 // name (nullptr when unset). An explicit --window-id wins over it.
 HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscreensaverWindow);
 
-// The --help text, with the settings' lines from the settings table.
+// What the program is, in a few sentences (the help and the manual page).
+extern const char kHackDescription[];
+
+// The program's own options (where to draw, --fps, --help, --version) and
+// the settings' options, as the help and the manual page list them.
+std::vector<OptionHelp> HackOwnOptions();
+std::vector<OptionHelp> HackSettingOptions();
+
+// The --help text.
 std::string HackHelpText();
+
+// The --version line.
+std::string HackVersionText();
 
 }  // namespace kv

@@ -535,10 +535,11 @@ int main(int argc, char** argv) {
     options = kv::ParseHackOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   } catch (const kv::OptionError& e) {
     std::fprintf(stderr, "%s: %s (see --help)\n", kProgram, e.what());
-    return 1;
+    return kv::kUsageExitCode;
   }
-  if (options.help) {
-    std::fputs(kv::HackHelpText().c_str(), stdout);
+  for (const std::string& warning : options.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, warning.c_str());
+  if (options.help || options.version) {
+    std::fputs((options.help ? kv::HackHelpText() : kv::HackVersionText() + "\n").c_str(), stdout);
     return 0;
   }
 

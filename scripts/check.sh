@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every preset and runs every test: the native
 # unit tests, the web page's tests in Chromium, the decoder fuzzer (bounded),
-# and the Wine tests.
+# and the Wine tests; the Linux programs alone build without test libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +10,10 @@ for preset in native win64 win32 web; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
+# The Linux programs alone must build without the test libraries.
+cmake --preset linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
+cmake --build --preset linux
 
 status=0
 # The page's pixel tests need no steady clock: they run beside the native

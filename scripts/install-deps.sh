@@ -2,7 +2,30 @@
 # Installs everything the build and the tests need, from Debian packages only.
 # Safe to run again: it installs only what is missing. Never installs wine32:
 # its presence makes /usr/bin/wine pick the 32-bit loader, which cannot run here.
+#
+# scripts/install-deps.sh linux: only what the linux preset needs to build
+# kestrano-vexa and kestrano-play (compiler, CMake, zlib and X11 headers).
 set -euo pipefail
+
+linux_packages=(cmake ninja-build g++ zlib1g-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev)
+if [ "${1:-}" = linux ]; then
+  missing=()
+  for p in "${linux_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "install-deps: installing ${missing[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  echo "install-deps: done"
+  exit 0
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/install-deps.sh [linux]" >&2
+  exit 2
+fi
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev

@@ -35,6 +35,30 @@ struct DialogSlider {
   int pageSize;  // page keys and clicks beside the thumb
 };
 
+// How XScreenSaver's settings program offers a setting; the X11 program's
+// settings description is written from it.
+enum class HackControl : uint8_t {
+  None,      // not offered
+  CheckBox,  // `label` says what "on" means
+  Slider,    // from `low` to `high`, captioned `label`, ends `lowLabel` and `highLabel`
+  Choice,    // one of `choices`
+};
+
+struct HackChoice {
+  const char* label;
+  int32_t value;
+};
+
+struct HackWidget {
+  HackControl control;
+  int column;  // the settings program shows three columns, 0 to 2
+  const char* label;
+  const char* lowLabel;
+  const char* highLabel;
+  int32_t low, high;
+  std::span<const HackChoice> choices;
+};
+
 struct SettingRow {
   SettingMember member;
   // Registry value below kSettingsRootKey\<subkey>; nullptr: not stored.
@@ -48,13 +72,16 @@ struct SettingRow {
   int choices;
   // How a stored number shows in the dialog, when not as it is.
   int32_t (*shownAs)(int32_t stored);
-  // The player's option ("--pause-darkness"; nullptr: none), what it takes
-  // ("S", "0|1", or two words for off|on, such as "fade|lay" read as
-  // off and on), the whole-number range it accepts, and its help text.
+  // The option of the player and the X11 program ("--pause-darkness";
+  // nullptr: none), what it takes ("S", "0|1", or two words for on|off,
+  // such as "lay|fade"), the range of numbers in which each value makes a
+  // different show (a number outside is taken as the nearest end, with a
+  // warning), and its help text (nullptr: accepted, but not offered).
   const char* playerOption;
   const char* playerValue;
   int32_t playerLow, playerHigh;
   const char* playerHelp;
+  HackWidget hack;
 };
 
 // In the order SaveSettings writes them.

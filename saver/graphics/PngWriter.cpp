@@ -129,18 +129,10 @@ ApngWriter::ApngWriter(const std::string& path, int width, int height, uint32_t 
     : out_(path, std::ios::binary | std::ios::trunc), path_(path), width_(width), height_(height), loops_(loops) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("APNG: empty frame size");
   if (!out_) throw std::runtime_error("cannot write " + path);
-  out_.write(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
-  WriteChunk("IHDR", Header(width, height, 8, 2));
-  // The frame count is known only at the end; Finish() writes it here.
-  actlAt_ = out_.tellp();
-  std::vector<uint8_t> actl;
-  PutU32(actl, 0);
-  PutU32(actl, loops_);
-  WriteChunk("acTL", actl);
 }
 
 ApngWriter::~ApngWriter() {
-  if (finished_ || !havePending_) return;
+  if (finished_ || (!havePending_ && frames_.empty())) return;
   try {
     Finish();
   } catch (...) {
@@ -157,7 +149,7 @@ void ApngWriter::WriteChunk(const char* type, const std::vector<uint8_t>& data) 
 void ApngWriter::AddFrame(const Bitmap& frame, uint32_t delayMs) {
   if (finished_) throw std::logic_error("APNG: frame after Finish");
   if (frame.Width() != width_ || frame.Height() != height_) throw std::invalid_argument("APNG: frame of another size");
-  if (!havePending_) {
+  if (!havePending_ && frames_.empty()) {
     shown_ = frame;
     pendingArea_ = Rect{0, 0, width_, height_};
     pendingDelay_ = delayMs;
@@ -177,42 +169,54 @@ void ApngWriter::AddFrame(const Bitmap& frame, uint32_t delayMs) {
   havePending_ = true;
 }
 
+void ApngWriter::SetPoster(const Bitmap& poster) {
+  if (finished_) throw std::logic_error("APNG: poster after Finish");
+  if (poster.Width() != width_ || poster.Height() != height_) throw std::invalid_argument("APNG: poster of another size");
+  poster_ = Deflate(RgbRows(poster, Rect{0, 0, width_, height_}));
+}
+
 void ApngWriter::FlushPending() {
-  std::vector<uint8_t> fctl;
-  PutU32(fctl, sequence_++);
-  PutU32(fctl, static_cast<uint32_t>(pendingArea_.Width()));
-  PutU32(fctl, static_cast<uint32_t>(pendingArea_.Height()));
-  PutU32(fctl, static_cast<uint32_t>(pendingArea_.left));
-  PutU32(fctl, static_cast<uint32_t>(pendingArea_.top));
-  PutU16(fctl, static_cast<uint16_t>(std::min<uint32_t>(pendingDelay_, 0xFFFF)));
-  PutU16(fctl, 1000);
-  fctl.push_back(0);  // dispose: leave the frame as it is
-  fctl.push_back(0);  // blend: replace the area
-  WriteChunk("fcTL", fctl);
-  const std::vector<uint8_t> data = Deflate(RgbRows(shown_, pendingArea_));
-  if (framesWritten_ == 0) {
-    WriteChunk("IDAT", data);  // the first frame is also the still image
-  } else {
-    std::vector<uint8_t> fdat;
-    PutU32(fdat, sequence_++);
-    fdat.insert(fdat.end(), data.begin(), data.end());
-    WriteChunk("fdAT", fdat);
-  }
-  ++framesWritten_;
+  frames_.push_back({pendingArea_, pendingDelay_, Deflate(RgbRows(shown_, pendingArea_))});
   havePending_ = false;
 }
 
 void ApngWriter::Finish() {
   if (finished_) return;
-  if (!havePending_ && framesWritten_ == 0) throw std::logic_error("APNG: no frames");
+  if (!havePending_ && frames_.empty()) throw std::logic_error("APNG: no frames");
   finished_ = true;
   if (havePending_) FlushPending();
-  WriteChunk("IEND", {});
+  out_.write(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  WriteChunk("IHDR", Header(width_, height_, 8, 2));
   std::vector<uint8_t> actl;
-  PutU32(actl, framesWritten_);
+  PutU32(actl, static_cast<uint32_t>(frames_.size()));
   PutU32(actl, loops_);
-  out_.seekp(actlAt_);
   WriteChunk("acTL", actl);
+  // A poster comes before the first frame control, which keeps it out of
+  // the animation.
+  if (!poster_.empty()) WriteChunk("IDAT", poster_);
+  uint32_t sequence = 0;
+  for (const StoredFrame& f : frames_) {
+    std::vector<uint8_t> fctl;
+    PutU32(fctl, sequence++);
+    PutU32(fctl, static_cast<uint32_t>(f.area.Width()));
+    PutU32(fctl, static_cast<uint32_t>(f.area.Height()));
+    PutU32(fctl, static_cast<uint32_t>(f.area.left));
+    PutU32(fctl, static_cast<uint32_t>(f.area.top));
+    PutU16(fctl, static_cast<uint16_t>(std::min<uint32_t>(f.delayMs, 0xFFFF)));
+    PutU16(fctl, 1000);
+    fctl.push_back(0);  // dispose: leave the frame as it is
+    fctl.push_back(0);  // blend: replace the area
+    WriteChunk("fcTL", fctl);
+    if (&f == &frames_.front() && poster_.empty()) {
+      WriteChunk("IDAT", f.data);  // the first frame is also the still image
+    } else {
+      std::vector<uint8_t> fdat;
+      PutU32(fdat, sequence++);
+      fdat.insert(fdat.end(), f.data.begin(), f.data.end());
+      WriteChunk("fdAT", fdat);
+    }
+  }
+  WriteChunk("IEND", {});
   out_.close();
   if (!out_) throw std::runtime_error("cannot write " + path_);
 }

@@ -112,6 +112,8 @@ Played Play(const Bytes& file, int w, int h) {
       EXPECT_EQ((c.data[22] << 8) | c.data[23], 1000);
       delay = (c.data[20] << 8) | c.data[21];
     }
+    // An image before the first frame control is the still image alone.
+    if (c.type == "IDAT" && expectSeq == 0) continue;
     if (c.type == "IDAT" || c.type == "fdAT") {
       Bytes z = c.data;
       if (c.type == "fdAT") {
@@ -175,6 +177,36 @@ TEST(ApngWriter, DelaysBeyondSixteenBitsAreSplitAndTheDestructorFinishes) {
   ASSERT_EQ(p.frames.size(), 2u);
   EXPECT_EQ(p.frames[0].second + p.frames[1].second, 80000u);
   EXPECT_EQ(p.frames[1].first.Pixels(), Bitmap(2, 2).Pixels());
+}
+
+// A poster is the still image that viewers without animation show; the
+// animation itself is the same as without it.
+TEST(ApngWriter, APosterIsTheStillImageAndNoFrame) {
+  const int w = 4, h = 3;
+  Bitmap black(w, h), poster(w, h), moved(w, h);
+  poster.SetPixel(2, 1, Rgb(10, 20, 30));
+  moved.SetPixel(0, 2, Rgb(200, 0, 0));
+  const std::string path = testing::TempDir() + "kv_writer_poster.png";
+  {
+    ApngWriter writer(path, w, h);
+    writer.AddFrame(black, 100);
+    writer.AddFrame(moved, 200);
+    writer.SetPoster(poster);
+    writer.Finish();
+  }
+  const Bytes file = ReadFile(path);
+  const auto chunks = Chunks(file);
+  ASSERT_GE(chunks.size(), 4u);
+  EXPECT_EQ(chunks[1].type, "acTL");
+  ASSERT_EQ(chunks[2].type, "IDAT");
+  Bitmap still(w, h, Rgb(1, 1, 1));
+  PaintRgbRows(Inflate(chunks[2].data, size_t(h) * (1 + 3 * w)), still, Rect{0, 0, w, h});
+  EXPECT_EQ(still.Pixels(), poster.Pixels());
+  const Played p = Play(file, w, h);
+  EXPECT_EQ(p.declaredFrames, 2u);
+  ASSERT_EQ(p.frames.size(), 2u);
+  EXPECT_EQ(p.frames[0].first.Pixels(), black.Pixels());
+  EXPECT_EQ(p.frames[1].first.Pixels(), moved.Pixels());
 }
 
 }  // namespace

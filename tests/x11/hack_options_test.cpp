@@ -28,10 +28,9 @@ TEST(HackOptions, SettingsReachTheirFields) {
        [](const HackOptions& o) { return !o.settings.CompanyLinara && !o.settings.CompanyH0mD && o.settings.CompanyH0mCH; }},
       {{"--monitor-mode", "2", "--pixel-size", "3"},
        [](const HackOptions& o) { return o.settings.Monitors == 2 && o.settings.PixelSize == 3; }},
-      // The older name; a number beyond the modes is kept as given and read
-      // as the saver reads it (the layout's business), as the player does.
+      // The older name; a number beyond the modes is taken as the nearest.
       {{"--monitors", "1"}, [](const HackOptions& o) { return o.settings.Monitors == 1; }},
-      {{"-monitors", "7"}, [](const HackOptions& o) { return o.settings.Monitors == 7; }},
+      {{"-monitors", "7"}, [](const HackOptions& o) { return o.settings.Monitors == 2; }},
       {{"-fps", "-root"}, [](const HackOptions& o) { return o.fps && o.root && !o.hasWindowId; }},
   };
   for (const Case& c : cases) {
@@ -81,9 +80,6 @@ TEST(HackOptions, RefusesWhatItCannotUse) {
       {"--pause-darkness"},              // no value
       {"--pause-darkness", "1.5"},       // not a whole number
       {"--monitors", "x"},
-      {"--monitor-mode", "-2147483648"},  // below the player's range
-      {"--pixel-size", "99999999999"},
-      {"--speed-train-move", "1000001"},
       {"--show-logo", "maybe"},
       {"--track-method", "drop"},
       {"--window-id", "0"},

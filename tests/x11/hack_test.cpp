@@ -144,23 +144,26 @@ TEST_F(HackTest, EndsCleanlyOnSignalsAndWhenItsWindowGoes) {
 }
 
 TEST_F(HackTest, RefusesAWindowThatIsNotThere) {
+  // A window that is not there is a failure (1); no window id at all is
+  // bad usage (2).
   struct Case {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
     const char* message;
+    int exitCode;
   } const cases[] = {
-      {{"--window-id", "0x7ffff0"}, {}, "no window 0x7ffff0"},
-      {{"--window-id", "12345"}, {}, "no window 0x3039"},
-      {{"--window-id", "train"}, {}, "'train' is no window id"},
-      {{"--window-id", "-5"}, {}, "'-5' is no window id"},
-      {{}, {{"XSCREENSAVER_WINDOW", "0x7ffff0"}}, "no window 0x7ffff0"},
+      {{"--window-id", "0x7ffff0"}, {}, "no window 0x7ffff0", 1},
+      {{"--window-id", "12345"}, {}, "no window 0x3039", 1},
+      {{"--window-id", "train"}, {}, "'train' is no window id", 2},
+      {{"--window-id", "-5"}, {}, "'-5' is no window id", 2},
+      {{}, {{"XSCREENSAVER_WINDOW", "0x7ffff0"}}, "no window 0x7ffff0", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Child hack(HackArgs(c.args), Env(c.env));
     ASSERT_TRUE(hack.Wait(milliseconds(5000)));
     EXPECT_TRUE(hack.ExitedNormally()) << "crashed: " << hack.ExitCode();
-    EXPECT_EQ(hack.ExitCode(), 1);
+    EXPECT_EQ(hack.ExitCode(), c.exitCode);
     EXPECT_NE(hack.Output().find(c.message), std::string::npos) << hack.Output();
   }
 }

@@ -1,6 +1,9 @@
-// kestrano-vexa under the real XScreenSaver daemon. The daemon launches no
-// hack as root, so the test runs it as a throw-away user on an Xvfb that
-// lets that user in (-ac); it needs root for that and is skipped otherwise.
+// kestrano-vexa under the real XScreenSaver daemon, set up as a new user
+// does: no ~/.xscreensaver, the daemon running, then the one documented step
+// (kestrano-vexa-xscreensaver add), and at the end its undo. The daemon
+// launches no hack as root, so the test runs it as a throw-away user on an
+// Xvfb that lets that user in (-ac); it needs root for that and is skipped
+// otherwise.
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
@@ -13,6 +16,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "tests/x11/XTestRig.h"
 
@@ -85,10 +90,11 @@ class ThrowAwayUser {
   std::string SuCommand(const std::string& display, const std::string& command) const {
     return "DISPLAY=" + display + " exec " + command;
   }
-  void WriteConfig(const std::string& text) const {
-    const std::string path = home_ + "/.xscreensaver";
-    std::ofstream(path) << text;
-    chown(path.c_str(), uid_, gid_);
+  std::string Config() const {
+    std::ifstream file(home_ + "/.xscreensaver");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
   void EndProcesses() const {
     for (int signal : {SIGTERM, SIGKILL}) {
@@ -106,40 +112,59 @@ class ThrowAwayUser {
 
 std::vector<std::string> AsUser(const std::string& command) { return {"su", kUser, "-s", "/bin/sh", "-c", command}; }
 
-TEST(XScreenSaver, ShowsTheTracksWhenActiveAndEndsTheHackWhenNot) {
+TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a throw-away user";
   if (access("/usr/bin/xscreensaver", X_OK) != 0) GTEST_SKIP() << "xscreensaver is not installed";
 
   ThrowAwayUser user;
   ASSERT_TRUE(user.Ok()) << "cannot make the user " << kUser;
+  ASSERT_EQ(user.Config(), "") << "a new user has no ~/.xscreensaver";
+  // The hack found by its name on the daemon's path, as an installed one is
+  // in XScreenSaver's hack folder.
   const std::string hack = user.Dir() + "/kestrano-vexa";
   fs::copy_file(HackPath(), hack);
   chmod(hack.c_str(), 0755);
-  user.WriteConfig(
-      "mode: one\n"
-      "selected: 0\n"
-      "lock: False\n"
-      "fade: False\n"
-      "unfade: False\n"
-      "splash: False\n"
-      "programs: " + hack + " -root --pause-darkness 0 --speed-train-move 6\n");
+  const std::string script = user.Dir() + "/kestrano-vexa-xscreensaver";
+  fs::copy_file(KV_XSS_SCRIPT, script);
+  chmod(script.c_str(), 0755);
+  const std::string path = "PATH=" + user.Dir() + ":/usr/bin:/bin ";
 
   XServer server(800, 600, /*allowEveryone=*/true);
-  Child daemon(AsUser(user.SuCommand(server.Name(), "xscreensaver --no-splash")));
+  Child daemon(AsUser(path + user.SuCommand(server.Name(), "xscreensaver --no-splash")));
   // The daemon takes a moment before it answers commands.
   ASSERT_TRUE(WaitUntil(milliseconds(15000), [&] {
-    return RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))) == 0;
+    return RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -time"))) == 0;
   })) << daemon.Output();
 
+  // The one step, while the daemon runs.
+  ASSERT_EQ(RunToEnd(AsUser(path + script + " add")), 0);
+  const std::string added = user.Config();
+  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nmode:\s+one\n)"))) << added;
+  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nselected:\s+0\n)"))) << added;
+  EXPECT_TRUE(std::regex_search(added, std::regex(R"(programs:\s*\\\n\s*kestrano-vexa --root\s*\\n\\\n)"))) << added;
+  // Complete: the other hacks of the defaults and the other preferences too.
+  EXPECT_NE(added.find("maze --root"), std::string::npos);
+  EXPECT_NE(added.find("\ntimeout:"), std::string::npos);
+
+  ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))), 0);
   const Window root = DefaultRootWindow(server.Connection());
-  int row = -1;
-  EXPECT_TRUE(WaitUntil(milliseconds(15000), [&] { return (row = TrackRow(ReadWindow(server.Connection(), root))) >= 0; }))
-      << "no track line on the screen; daemon: " << daemon.Output();
+  EXPECT_TRUE(WaitUntil(milliseconds(20000), [&] {
+    const Picture screen = ReadWindow(server.Connection(), root);
+    const int row = TrackRow(screen);
+    return row >= 0 && TrainAbove(screen, row);
+  })) << "no train on the screen; daemon: " << daemon.Output();
   EXPECT_TRUE(ProgramRuns(hack));
 
   ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -deactivate"))), 0);
   EXPECT_TRUE(WaitUntil(milliseconds(5000), [&] { return !ProgramRuns(hack); }))
       << "the hack still runs after -deactivate";
+
+  // The undo step: the entry goes, the mode is the default's again.
+  ASSERT_EQ(RunToEnd(AsUser(path + script + " remove")), 0);
+  const std::string removed = user.Config();
+  EXPECT_EQ(removed.find("kestrano-vexa --root"), std::string::npos) << removed;
+  EXPECT_TRUE(std::regex_search(removed, std::regex(R"(\nmode:\s+random\n)"))) << removed;
+  EXPECT_NE(removed.find("maze --root"), std::string::npos);
   user.EndProcesses();
 }
 

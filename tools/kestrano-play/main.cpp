@@ -15,7 +15,6 @@
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/config/SettingOptions.h"
-#include "saver/config/SettingsTable.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/PngWriter.h"
@@ -25,182 +24,11 @@
 #include "saver/run/ShowSequence.h"
 #include "saver/run/StepPacer.h"
 #include "saver/trains/CreateTrain.h"
+#include "tools/kestrano-play/PlayOptions.h"
 
 namespace {
 
-const char kHelp[] = R"(Usage: kestrano-play [options]
-
-Runs the Kestrano Vexa show on an in-memory screen and writes PNG files.
-Time is simulated. The show's steps run by the clock as in the saver: each
-timer wake-up runs every step that is due, so the show keeps its pace on a
-coarse timer too. The animated PNG plays at the show's speed.
-
-Run:
-  --size WxH             one monitor of this size (default 1024x768)
-  --monitors LIST        several monitors of one virtual screen, each
-                         WxH+X+Y, separated by commas; the first is the main
-                         monitor (e.g. 1024x768+0+0,1280x1024+1024+0). Every
-                         frame written is the whole virtual screen
-  --timer-granularity MS a timer that fires only at multiples of MS
-                         milliseconds (fractions allowed, e.g. 15.625);
-                         0: exactly when the next step is due (default)
-  --seed N               seed of the random generator (default 1)
-  --ticks N              run N steps of the show (of all shows together)
-  --trains N             run until N trains have passed and their tracks are
-                         gone (default 1 when neither --ticks nor --trains)
-  --frames T1,T2,...     write the screen after these steps as
-                         frame-<tick>.png (after the wake-up that ran it)
-  --animate              write the run as an animated PNG, run.png
-  --frame-step N         with --animate: one frame every N ticks (default 12;
-                         every pause and phase change gets a frame too)
-  --out DIR              where the files go (default: the current directory)
-  --compose-trains       instead of a run: write train-<n>-right.png and
-                         train-<n>-left.png for each of the 18 trains, each
-                         composed as the show composes it, with every animated
-                         part drawn at its start frame
-  --help                 this text
-)";
-
-const char kHelpEnd[] = R"(
-The saver reseeds its generator from the clock whenever a logo appears; the
-player does not, so that a seed always gives the same run.
-
-The closing line gives the steps run, the trains passed and the show time of
-the last step counted; the show time does not depend on the timer's
-granularity as long as a wake-up never falls more than 64 steps behind.
-)";
-
-struct Options {
-  std::vector<kv::MonitorArea> monitors;  // none given: one 1024x768 monitor
-  bool sizeGiven = false;
-  kv::Micros granularity = 0;
-  uint32_t seed = 1;
-  long ticks = -1;
-  long trains = -1;
-  std::set<long> frames;
-  bool animate = false;
-  long frameStep = 12;
-  std::string out = ".";
-  bool composeTrains = false;
-  kv::SaverSettings settings;
-};
-
-long ParseLong(const std::string& option, const std::string& text, long low, long high);
-
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "kestrano-play: %s (see --help)\n", message.c_str());
-  std::exit(2);
-}
-
-// WxH+X+Y, as X11 writes a geometry.
-kv::MonitorArea ParseMonitor(const std::string& option, const std::string& text) {
-  const size_t x = text.find('x');
-  const size_t plus = text.find_first_of("+-", x == std::string::npos ? 0 : x);
-  if (x == std::string::npos || plus == std::string::npos)
-    Fail(option + " wants WxH+X+Y for each monitor, not '" + text + "'");
-  const size_t second = text.find_first_of("+-", plus + 2);
-  if (second == std::string::npos) Fail(option + " wants WxH+X+Y for each monitor, not '" + text + "'");
-  const long w = ParseLong(option, text.substr(0, x), 1, 16384);
-  const long h = ParseLong(option, text.substr(x + 1, plus - x - 1), 1, 16384);
-  const std::string left = text.substr(plus, second - plus), top = text.substr(second);
-  const long px = ParseLong(option, left[0] == '+' ? left.substr(1) : left, -65536, 65536);
-  const long py = ParseLong(option, top[0] == '+' ? top.substr(1) : top, -65536, 65536);
-  return kv::MonitorArea{kv::Rect{static_cast<int32_t>(px), static_cast<int32_t>(py), static_cast<int32_t>(px + w),
-                                  static_cast<int32_t>(py + h)},
-                         false};
-}
-
-long ParseLong(const std::string& option, const std::string& text, long low, long high) {
-  try {
-    return kv::ParseWholeNumber(option, text, low, high);
-  } catch (const kv::OptionValueError& e) {
-    Fail(e.what());
-  }
-}
-
-// The settings part of the help comes from the settings table, with the
-// saver's defaults.
-void PrintHelp() {
-  std::fputs(kHelp, stdout);
-  std::puts("\nSettings (as the configuration dialog or the registry can set them; defaults\nare the saver's):");
-  std::fputs(kv::SettingOptionsHelp(kv::SaverSettings{}).c_str(), stdout);
-  std::fputs(kHelpEnd, stdout);
-}
-
-Options ParseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      PrintHelp();
-      std::exit(0);
-    }
-    if (arg == "--animate") { o.animate = true; continue; }
-    if (arg == "--compose-trains") { o.composeTrains = true; continue; }
-    if (i + 1 >= argc) Fail("unknown option or missing value: " + arg);
-    const std::string v = argv[++i];
-    kv::SaverSettings& s = o.settings;
-    if (arg == "--size") {
-      const size_t x = v.find('x');
-      if (x == std::string::npos) Fail("--size wants WxH, not '" + v + "'");
-      const int width = static_cast<int>(ParseLong(arg, v.substr(0, x), 1, 16384));
-      const int height = static_cast<int>(ParseLong(arg, v.substr(x + 1), 1, 16384));
-      o.monitors = {kv::MonitorArea{kv::Rect{0, 0, width, height}, true}};
-      o.sizeGiven = true;
-    } else if (arg == "--monitors") {
-      o.monitors.clear();
-      size_t start = 0;
-      while (start <= v.size()) {
-        const size_t comma = v.find(',', start);
-        o.monitors.push_back(
-            ParseMonitor(arg, v.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-      o.monitors.front().primary = true;
-      if (o.sizeGiven) Fail("give --size or --monitors, not both");
-    } else if (arg == "--timer-granularity") {
-      errno = 0;
-      char* end = nullptr;
-      const double ms = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || errno == ERANGE || !(ms >= 0 && ms <= 10000))
-        Fail("--timer-granularity wants milliseconds from 0 to 10000, not '" + v + "'");
-      o.granularity = static_cast<kv::Micros>(std::llround(ms * 1000));
-    } else if (arg == "--seed") {
-      o.seed = static_cast<uint32_t>(ParseLong(arg, v, 0, 4294967295L));
-    } else if (arg == "--ticks") {
-      o.ticks = ParseLong(arg, v, 0, 1000000000L);
-    } else if (arg == "--trains") {
-      o.trains = ParseLong(arg, v, 0, 100000);
-    } else if (arg == "--frames") {
-      size_t start = 0;
-      while (start <= v.size()) {
-        const size_t comma = v.find(',', start);
-        const std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        o.frames.insert(ParseLong(arg, item, 0, 1000000000L));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-    } else if (arg == "--frame-step") {
-      o.frameStep = ParseLong(arg, v, 1, 1000000);
-    } else if (arg == "--out") {
-      o.out = v;
-    } else if (const kv::SettingRow* row = kv::SettingForOption(arg)) {
-      try {
-        kv::SetSettingValue(*row, s, kv::ParseSettingOption(*row, v));
-      } catch (const kv::OptionValueError& e) {
-        Fail(e.what());
-      }
-    } else {
-      Fail("unknown option: " + arg);
-    }
-  }
-  if (o.ticks >= 0 && o.trains >= 0) Fail("give --ticks or --trains, not both");
-  if (o.ticks < 0 && o.trains < 0) o.trains = 1;
-  if (o.sizeGiven && o.monitors.size() > 1) Fail("give --size or --monitors, not both");
-  if (o.monitors.empty()) o.monitors = {kv::MonitorArea{kv::Rect{0, 0, 1024, 768}, true}};
-  return o;
-}
+using Options = kv::PlayOptions;
 
 std::string PathIn(const Options& o, const std::string& name) { return (std::filesystem::path(o.out) / name).string(); }
 
@@ -247,11 +75,13 @@ struct RunTally : kv::FrameObserver {
     showTime = due;
     if (before == kv::ShowMode::TracksOut && stage.Show(show).Mode() != kv::ShowMode::TracksOut) ++trainsDone;
     if (o.frames.count(tick)) framesDue.push_back(tick);
+    if (show == 0 && before == kv::ShowMode::TrainRun) ++trainSteps;
     done = o.ticks >= 0 ? tick >= o.ticks : trainsDone >= o.trains;
   }
   const Options& o;
   const kv::Stage& stage;
   long tick = 0, trainsDone = 0;
+  long trainSteps = 0;      // of the first show's train runs
   kv::Micros showTime = 0;  // when the last step counted was due
   bool done = false;
   std::vector<long> framesDue;
@@ -275,6 +105,12 @@ int Run(const Options& o) {
   kv::Micros lastFrameAt = 0;
   if (o.animate) apng = std::make_unique<kv::ApngWriter>(PathIn(o, "run.png"), width, height);
 
+  // The animation's still image: the first train when its front has
+  // crossed half the first show.
+  const long posterSteps =
+      layout.shows.empty() ? 0 : layout.shows.front().destination.Width() / layout.shows.front().factor / 2;
+  bool posterSet = false;
+
   kv::Micros now = 0;  // simulated
   driver.Start(now);
   kv::Micros wake = driver.Wake(now, screen);  // the first frame: every picture whole
@@ -289,6 +125,10 @@ int Run(const Options& o) {
     wake = driver.Wake(now, screen);
     for (long t : tally.framesDue) kv::WritePng(screen.Pixels(), PathIn(o, "frame-" + std::to_string(t) + ".png"));
     tally.framesDue.clear();
+    if (apng && !posterSet && tally.trainSteps >= posterSteps) {
+      apng->SetPoster(screen.Pixels());
+      posterSet = true;
+    }
     if (driver.Stopped()) {
       const std::string why = stage.FailureText();
       std::fprintf(stderr, "kestrano-play: the show stopped after tick %ld: %s\n", tally.tick,
@@ -320,7 +160,18 @@ int Run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Options o = ParseOptions(argc, argv);
+  Options o;
+  try {
+    o = kv::ParsePlayOptions(argc, argv);
+  } catch (const kv::PlayUsageError& e) {
+    std::fprintf(stderr, "kestrano-play: %s (see --help)\n", e.what());
+    return kv::kUsageExitCode;
+  }
+  for (const std::string& warning : o.warnings) std::fprintf(stderr, "kestrano-play: warning: %s\n", warning.c_str());
+  if (o.help || o.version) {
+    std::fputs((o.help ? kv::PlayHelpText() : kv::PlayVersionText() + "\n").c_str(), stdout);
+    return 0;
+  }
   try {
     std::filesystem::create_directories(o.out);
     return o.composeTrains ? ComposeTrains(o) : Run(o);

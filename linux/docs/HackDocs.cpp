@@ -1,0 +1,187 @@
+#include "linux/docs/HackDocs.h"
+
+#include <stdexcept>
+
+#include "linux/HackOptions.h"
+#include "saver/config/SettingOptions.h"
+#include "saver/config/SettingsTable.h"
+
+namespace kv {
+
+namespace {
+
+std::string XmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// "--speed-train-move" -> "speedtrainmove"
+std::string ControlId(const std::string& option) {
+  std::string id;
+  for (char c : option)
+    if (c != '-') id += c;
+  return id;
+}
+
+// How the option writes `value`: a flag as 0 or 1, a pair of words as the
+// word, a number as it is.
+std::string OptionValueText(const SettingRow& row, int32_t value) {
+  const std::string words = row.playerValue;
+  const size_t bar = words.find('|');
+  if (words == "0|1" || bar == std::string::npos) return std::to_string(value);
+  return value != 0 ? words.substr(0, bar) : words.substr(bar + 1);
+}
+
+std::string RowXml(const SettingRow& row, const SaverSettings& defaults) {
+  const std::string option = row.playerOption;
+  const std::string id = ControlId(option);
+  const int32_t fallback = SettingValue(row, defaults);
+  const HackWidget& w = row.hack;
+  switch (w.control) {
+    case HackControl::Slider:
+      if (fallback < w.low || fallback > w.high || w.low < row.playerLow || w.high > row.playerHigh)
+        throw std::logic_error(option + ": the slider's range must hold the default and lie in the option's");
+      return "      <number id=\"" + id + "\" type=\"slider\" arg=\"" + option + " %\"\n" +
+             "              _label=\"" + XmlEscaped(w.label) + "\" _low-label=\"" + XmlEscaped(w.lowLabel) +
+             "\" _high-label=\"" + XmlEscaped(w.highLabel) + "\"\n" + "              low=\"" + std::to_string(w.low) +
+             "\" high=\"" + std::to_string(w.high) + "\" default=\"" + std::to_string(fallback) + "\"/>\n";
+    case HackControl::CheckBox:
+      // XScreenSaver passes an option in one state only: the one that is
+      // not the program's default.
+      return "      <boolean id=\"" + id + "\" _label=\"" + XmlEscaped(w.label) + "\" " +
+             (fallback ? "arg-unset=\"" + option + " " + OptionValueText(row, 0)
+                       : "arg-set=\"" + option + " " + OptionValueText(row, 1)) +
+             "\"/>\n";
+    case HackControl::Choice: {
+      std::string xml = "      <select id=\"" + id + "\">\n";
+      bool hasDefault = false;
+      for (const HackChoice& choice : w.choices) {
+        const std::string value = OptionValueText(row, choice.value);
+        xml += "        <option id=\"" + id + "-" + value + "\" _label=\"" + XmlEscaped(choice.label) + "\"";
+        if (choice.value == fallback)
+          hasDefault = true;
+        else
+          xml += " arg-set=\"" + option + " " + value + "\"";
+        xml += "/>\n";
+      }
+      if (!hasDefault) throw std::logic_error(option + ": no choice is the default");
+      return xml + "      </select>\n";
+    }
+    case HackControl::None:
+      break;
+  }
+  return {};
+}
+
+// man(7) text: a backslash and a minus escaped, no line starting with a
+// control character.
+std::string Roff(const std::string& text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-')
+      out += "\\-";
+    else
+      out += c;
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+// "--window-id ID": the option in bold, its value in italics.
+std::string RoffHead(const std::string& head) {
+  const size_t space = head.find(' ');
+  if (space == std::string::npos) return "\\fB" + Roff(head) + "\\fR";
+  return "\\fB" + Roff(head.substr(0, space)) + "\\fR \\fI" + Roff(head.substr(space + 1)) + "\\fR";
+}
+
+std::string RoffOptions(const std::vector<OptionHelp>& options) {
+  std::string out;
+  for (const OptionHelp& o : options) {
+    std::string text = o.text;
+    for (char& c : text)
+      if (c == '\n') c = ' ';
+    out += ".TP\n" + RoffHead(o.head) + "\n" + Roff(text) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string HackSettingsXml() {
+  const SaverSettings defaults;
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+      "<!-- Written by the build from the program's option table. -->\n\n"
+      "<screensaver name=\"kestrano-vexa\" _label=\"Kestrano Vexa\">\n\n"
+      "  <command arg=\"--root\"/>\n\n"
+      "  <hgroup>\n";
+  constexpr int kColumns = 3;
+  for (int column = 0; column < kColumns; ++column) {
+    xml += "    <vgroup>\n";
+    for (const SettingRow& row : SettingsTable())
+      if (row.playerOption && row.hack.control != HackControl::None && row.hack.column == column)
+        xml += RowXml(row, defaults);
+    if (column == kColumns - 1) xml += "      <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>\n";
+    xml += "    </vgroup>\n";
+  }
+  xml += "  </hgroup>\n\n  <_description>\n" + XmlEscaped(kHackDescription) + "\n  </_description>\n</screensaver>\n";
+  return xml;
+}
+
+std::string HackManPage(const std::string& version) {
+  std::string description = kHackDescription;
+  return ".\\\" Written by the build from the program's option table.\n"
+         ".TH KESTRANO-VEXA 6 \"\" \"Kestrano Vexa " + Roff(version) + "\" \"XScreenSaver\"\n"
+         ".SH NAME\n"
+         "kestrano-vexa \\- narrow-gauge model-railway trains in pixel art, a screen saver for X11\n"
+         ".SH SYNOPSIS\n"
+         ".B kestrano-vexa\n"
+         "[\\fIoptions\\fR]\n"
+         ".SH DESCRIPTION\n" + Roff(description) + "\n"
+         ".PP\n"
+         "Every option may also be written with one dash (\\fB\\-root\\fR, \\fB\\-fps\\fR), as XScreenSaver does.\n"
+         ".SH OPTIONS\n" + RoffOptions(HackOwnOptions()) +
+         ".SS The show\n"
+         "Defaults and ranges are given in brackets. A number outside its range is taken as the\n"
+         "nearest number in range, with a warning; an unknown option or a value that is no\n"
+         "number ends the program with exit status 2.\n" +
+         RoffOptions(HackSettingOptions()) +
+         ".SH XSCREENSAVER\n"
+         "XScreenSaver runs the program from its hack folder; its settings program lists it with\n"
+         "the options above as controls. To choose it as the one screen saver:\n"
+         ".PP\n"
+         ".B kestrano-vexa-xscreensaver add\n"
+         ".PP\n"
+         "adds it to the list in \\fI~/.xscreensaver\\fR (creating the file from XScreenSaver's\n"
+         "defaults when there is none, and keeping a copy of an existing one as\n"
+         "\\fI~/.xscreensaver.before-kestrano-vexa\\fR) and sets the mode to\n"
+         "\"Only One Screen Saver\" with it selected.\n"
+         ".B kestrano-vexa-xscreensaver remove\n"
+         "takes it out of the list again and gives back the earlier mode and selection.\n"
+         ".SH ENVIRONMENT\n"
+         ".TP\n"
+         ".B XSCREENSAVER_WINDOW\n"
+         "the window to draw into, as XScreenSaver names it\n"
+         ".SH FILES\n"
+         ".TP\n"
+         ".I /usr/share/xscreensaver/config/kestrano\\-vexa.xml\n"
+         "the settings description for XScreenSaver's settings program\n"
+         ".SH SEE ALSO\n"
+         ".BR xscreensaver (1),\n"
+         ".BR xscreensaver\\-settings (1)\n";
+}
+
+}  // namespace kv
