@@ -1,9 +1,10 @@
-# Sourced by every tests/wine/test_*.sh. Needs KV_BUILD and KV_SOURCE (set by
-# CTest) and the running fixture (fixture.sh start).
+# Sourced by every tests/wine/test_*.sh. Needs KV_BUILD, KV_SOURCE and
+# KV_WINE_GROUP (set by CTest) and the group's running fixture
+# (fixture.sh start BUILD_DIR GROUP).
 set -euo pipefail
-: "${KV_BUILD:?}" "${KV_SOURCE:?}"
-# shellcheck disable=SC1091
-. "$KV_BUILD/wine-env.sh"
+: "${KV_BUILD:?}" "${KV_SOURCE:?}" "${KV_WINE_GROUP:?}"
+# shellcheck disable=SC1090
+. "$KV_BUILD/wine-env-$KV_WINE_GROUP.sh"
 
 # Whatever a test starts in the background (every `wine ... &`, also inside
 # the helpers below) is a job of the test's shell. When the test ends, passed
