@@ -7,6 +7,8 @@ include(GoogleTest)
 file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
 add_executable(kv_tests ${KV_NATIVE_TESTS})
 target_link_libraries(kv_tests PRIVATE kv_run kv_common kv_pictures kv_test_support GTest::gtest GTest::gtest_main)
+# The picture generator's copy of the train list is read from the source tree.
+target_compile_definitions(kv_tests PRIVATE KV_PICGEN_COMPOSE="${CMAKE_SOURCE_DIR}/tools/picgen/compose.py")
 gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)
 
 add_executable(kestrano-play ${CMAKE_SOURCE_DIR}/tools/kestrano-play/main.cpp)

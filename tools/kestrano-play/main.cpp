@@ -55,7 +55,7 @@ Run:
                          every pause and phase change gets a frame too)
   --out DIR              where the files go (default: the current directory)
   --compose-trains       instead of a run: write train-<n>-right.png and
-                         train-<n>-left.png for each of the 18 trains, each
+                         train-<n>-left.png for each train of the table, each
                          composed as the show composes it, with every animated
                          part drawn at its start frame
   --help                 this text
@@ -205,7 +205,7 @@ Options ParseOptions(int argc, char** argv) {
 std::string PathIn(const Options& o, const std::string& name) { return (std::filesystem::path(o.out) / name).string(); }
 
 // The train picture with every animated part drawn at its start frame.
-std::unique_ptr<kv::Bitmap> ComposeForDocs(uint8_t train, bool movesRight) {
+std::unique_ptr<kv::Bitmap> ComposeForDocs(int train, bool movesRight) {
   const uint8_t category = kv::TrainCategory(train);
   kv::CategoryTrainCounter() = kv::PlaceInCategory(train);
   std::unique_ptr<kv::TTrainList> list = kv::CreateTrain(category, movesRight, true);
@@ -227,13 +227,14 @@ std::unique_ptr<kv::Bitmap> ComposeForDocs(uint8_t train, bool movesRight) {
 }
 
 int ComposeTrains(const Options& o) {
-  for (uint8_t n = 1; n <= 18; ++n)
+  const int trains = kv::TrainCount();
+  for (int n = 1; n <= trains; ++n)
     for (bool movesRight : {true, false}) {
       kv::Randomize(o.seed + n);
       std::unique_ptr<kv::Bitmap> picture = ComposeForDocs(n, movesRight);
       kv::WritePng(*picture, PathIn(o, "train-" + std::to_string(n) + (movesRight ? "-right" : "-left") + ".png"));
     }
-  std::printf("wrote 36 train pictures to %s\n", o.out.c_str());
+  std::printf("wrote %d train pictures to %s\n", 2 * trains, o.out.c_str());
   return 0;
 }
 
