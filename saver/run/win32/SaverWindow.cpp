@@ -10,7 +10,7 @@
 #include "common/win32/Gdi.h"
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
-#include "saver/graphics/win32/GdiCanvas.h"
+#include "saver/graphics/win32/ScreenGdi.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
 #include "saver/run/Stage.h"
