@@ -64,6 +64,19 @@ for clear in 0 1; do
   deadline=$((SECONDS + 10))
   while [ "$(drv pixel 150 120)" != "$expected" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
   check "Clear Screen $clear: the screen behind the dark pause" "$(drv pixel 150 120)" "$expected"
+  if [ "$clear" = 0 ]; then
+    # A window over the saver and gone again: the saver paints what it covered.
+    start_host 120 90 "Cover" --popup --topmost --x 100 --y 80 --background 0xC02020
+    deadline=$((SECONDS + 10))
+    while [ "$(drv pixel 150 120)" != 0xC02020 ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    check "a window over the saver shows" "$(drv pixel 150 120)" "0xC02020"
+    drv post "$HOST" WM_CLOSE >/dev/null || true
+    wait_exit "$HOST_PID" 10 >/dev/null
+    deadline=$((SECONDS + 10))
+    while [ "$(drv pixel 150 120)" != "$expected" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    check "what the window covered is painted again" "$(drv pixel 150 120)" "$expected"
+    check "the saver runs on" "$(kill -0 "$PID" 2>/dev/null && echo running)" "running"
+  fi
   end_saver "$PID"
 done
 drv reg-delete "$SETTINGS\\View" "Clear Screen" >/dev/null || true
