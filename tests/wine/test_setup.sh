@@ -210,4 +210,18 @@ for lang in en de; do
   check "$lang: closing removes the read-me copy" "$left" removed
 done
 
+# A read-me copy that cannot be written (a folder stands in its place): an
+# error names the file, and setup goes on.
+copy="$tempdir/Kestrano Vexa new 2001.txt"
+rm -rf "$copy"
+mkdir "$copy"
+start_setup en
+drv setup-press info >/dev/null
+box=$(drv setup-msgbox 10) || true
+check "read-me copy refused: the error names the file" "$(sed -n 's/^text=//p' <<<"$box")" \
+  "The file $(winpath "$copy") couldn't be installed."
+drv setup-answer ok >/dev/null
+end_setup
+rmdir "$copy"
+
 finish
