@@ -51,8 +51,7 @@ int FrameTimerChecks() {
     QueryPerformanceCounter(&start);
     timer.Arm(delay);
     const double now = SignalledAfter(handle, start);
-    printf("%s %d
-", delay == 0 ? "zero-at-once" : "negative-at-once", now >= 0 && now < 2000);
+    Line(delay == 0 ? "zero-at-once" : "negative-at-once", now >= 0 && now < 2000);
   }
 
   // Arming again replaces the earlier due time.
