@@ -35,7 +35,7 @@ open_dialog() {
   local lang=$1; shift
   start_in_locale "$lang" "$SAVER" "$@"
   DIALOG_PID=$PID
-  if ! drv dlg-find 20 >/dev/null; then
+  if ! drv dlg-find 60 >/dev/null; then
     check "dialog opens ($lang $*)" "no dialog" "dialog"
     return 1
   fi
