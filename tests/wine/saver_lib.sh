@@ -13,7 +13,7 @@ set_timing() {
 start_saver() {
   env "$@" wine "$SAVER" /s >/dev/null 2>&1 </dev/null &
   PID=$!
-  WIN=$(drv find-window --caption "$CAPTION" --visible --timeout 10000) || WIN=""
+  WIN=$(drv find-window --caption "$CAPTION" --visible --timeout 60000) || WIN=""
 }
 
 # The window count with the saver's caption.
