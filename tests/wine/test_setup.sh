@@ -175,7 +175,7 @@ check "chosen target: UninstallString keeps the path one argument" \
 close_shell_install_window
 check "chosen target: state" "$(state)" "progress=100 start=disabled end=Close focus=end"
 end_setup
-kill "$holder" 2>/dev/null; holder=""
+kill "$holder" 2>/dev/null || true; holder=""
 rmdir "$SYSDIR/$product.scr"
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 
