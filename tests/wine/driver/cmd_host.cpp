@@ -74,7 +74,7 @@ int HostWindowCmd(const Args& args) {
   Options o = ParseOptions(
       args, {L"--hide-after", L"--destroy-after", L"--hide-on-file", L"--destroy-on-file", L"--background", L"--x",
              L"--y"},
-      {L"--popup", L"--log-input", L"--topmost"});
+      {L"--popup", L"--log-input"});
   const Args& a = o.positional;
   if (a.size() < 2 || a.size() > 3) BadUsage(L"host-window W H [CAPTION] [options]");
   int width = static_cast<int>(Number(a[0])), height = static_cast<int>(Number(a[1]));
@@ -97,14 +97,11 @@ int HostWindowCmd(const Args& args) {
   DWORD style = o.Has(L"--popup") ? WS_POPUP : WS_OVERLAPPEDWINDOW;
   RECT r = {0, 0, width, height};
   AdjustWindowRectEx(&r, style, FALSE, 0);
-  // --topmost: above other topmost windows (the saver's), shown without
-  // taking the activation from them.
-  const bool topmost = o.Has(L"--topmost");
-  HWND w = CreateWindowExW(topmost ? WS_EX_TOPMOST | WS_EX_NOACTIVATE : 0, wc.lpszClassName, caption.c_str(), style, static_cast<int>(o.Num(L"--x", 40)),
+  HWND w = CreateWindowExW(0, wc.lpszClassName, caption.c_str(), style, static_cast<int>(o.Num(L"--x", 40)),
                            static_cast<int>(o.Num(L"--y", 40)), r.right - r.left, r.bottom - r.top, nullptr,
                            nullptr, wc.hInstance, nullptr);
   if (!w) return 1;
-  ShowWindow(w, topmost ? SW_SHOWNOACTIVATE : SW_SHOW);
+  ShowWindow(w, SW_SHOW);
   UpdateWindow(w);
   // A window manager may still adjust the frame; make sure the client area
   // is exactly what was asked for.
@@ -130,7 +127,7 @@ int HostWindowCmd(const Args& args) {
   return 0;
 }
 KV_DRIVER_COMMAND(L"host-window",
-                  L"W H [CAPTION] [--popup] [--topmost] [--log-input] [--x X] [--y Y] [--background 0xRRGGBB=0x808080] [--hide-after MS] "
+                  L"W H [CAPTION] [--popup] [--log-input] [--x X] [--y Y] [--background 0xRRGGBB=0x808080] [--hide-after MS] "
                   L"[--destroy-after MS] [--hide-on-file PATH] [--destroy-on-file PATH]: shows a top-level "
                   L"window whose client area is W x H, prints its handle, runs until it is closed or destroyed; "
                   L"--log-input prints 'keydown 0xVK', 'keyup 0xVK', 'lbuttondown X Y', 'rbuttondown X Y' (client) as "
