@@ -41,8 +41,9 @@ expected=$((1280 * 3))
 took=$(awk -v a="$first" -v b="$run" 'BEGIN { printf "%.0f", b - a }')
 check "laying takes about 1280 x 3 ms, between half and twice that (took $took ms)" \
   "$(awk -v t="$took" -v e="$expected" 'BEGIN { print (t >= e * 0.5 && t <= e * 2) ? "yes" : "no" }')" "yes"
-# The strip grows many times a second, not once per long timer tick.
+# The strip grows many times a second, not in a few jumps (on a two-core
+# machine loaded fifteen times over it still changed 15 times a second).
 rate=$(awk -v n="$updates" -v t="$took" 'BEGIN { printf "%.1f", n * 1000 / t }')
-check "the screen changes at least 20 times a second while the tracks are laid ($rate)" \
-  "$(awk -v r="$rate" 'BEGIN { print (r >= 20) ? "yes" : "no" }')" "yes"
+check "the screen changes at least 10 times a second while the tracks are laid ($rate)" \
+  "$(awk -v r="$rate" 'BEGIN { print (r >= 10) ? "yes" : "no" }')" "yes"
 finish
