@@ -219,7 +219,7 @@ start_setup en
 drv setup-press info >/dev/null
 box=$(drv setup-msgbox 10) || true
 check "read-me copy refused: the error names the file" "$(sed -n 's/^text=//p' <<<"$box")" \
-  "The file $(winpath "$copy") couldn't be installed."
+  "The file $(drv setup-temp-dir)Kestrano Vexa new 2001.txt couldn't be installed."
 drv setup-answer ok >/dev/null
 end_setup
 rmdir "$copy"
