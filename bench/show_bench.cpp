@@ -82,7 +82,7 @@ void BM_CreateTrain(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_CreateTrain)->DenseRange(1, 18)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateTrain)->DenseRange(1, kv::TrainCount())->Unit(benchmark::kMicrosecond);
 
 // The train run's first tick, which made the whole train when nothing was
 // prepared (range 0) and only draws when the dark pause prepared it (1). The
@@ -110,9 +110,9 @@ void BM_TrainRunFirstTick(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_TrainRunFirstTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(18);
+BENCHMARK(BM_TrainRunFirstTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(kv::TrainCount());
 
-// A whole fixed-order cycle of the 18 trains, no pauses, headless: the
+// A whole fixed-order cycle of the table's trains, no pauses, headless: the
 // time per tick over the whole cycle (tracks, trains, corner pictures).
 void BM_ShowCycle(benchmark::State& state) {
   kv::SaverSettings settings;
@@ -128,7 +128,7 @@ void BM_ShowCycle(benchmark::State& state) {
     kv::ShowSequence show(canvas, settings);
     show.Start();
     int trains = 0;
-    while (trains < 18) {
+    while (trains < kv::TrainCount()) {
       const kv::ShowMode before = show.Mode();
       if (show.Tick() == 0) {
         state.SkipWithError(show.FailureText().c_str());

@@ -27,7 +27,9 @@ if(KV_TESTS)
   file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
   add_executable(kv_tests ${KV_NATIVE_TESTS})
   target_compile_definitions(kv_tests PRIVATE KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
-                                              KV_DOCS_TRAINS="${CMAKE_SOURCE_DIR}/docs/trains")
+                                              KV_DOCS_TRAINS="${CMAKE_SOURCE_DIR}/docs/trains"
+                                              # the picture generator's copy of the train list
+                                              KV_PICGEN_COMPOSE="${CMAKE_SOURCE_DIR}/tools/picgen/compose.py")
   target_link_libraries(kv_tests PRIVATE kv_run kv_common kv_pictures kv_test_support kv_version PNG::PNG GTest::gtest GTest::gtest_main)
   add_dependencies(kv_tests kestrano-play)
   gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)

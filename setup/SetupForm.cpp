@@ -351,7 +351,13 @@ std::wstring TSetupForm::ReadmeCopyPath() const {
 void TSetupForm::btInfoClick() {
   const std::wstring path = ReadmeCopyPath();
   ResourceExportReadme.ExportFileName = path;
-  if (ResourceExportReadme.ExportResource() != 0) {
+  int32_t code;
+  try {
+    code = ResourceExportReadme.ExportResource();
+  } catch (const std::exception&) {
+    code = 32;  // the file could not be created
+  }
+  if (code != 0) {
     MessageBoxW(hwnd_, ReplacePlaceholder(Text(103), path).c_str(), LanguageOffset ? L"Error" : L"Fehler",
                 MB_OK | MB_ICONERROR);
     return;

@@ -6,9 +6,7 @@
 // operations. Every front end lets the show draw through MemoryCanvas into
 // an in-memory picture per show (kv::Stage) and copies what changed to the
 // screen once per display frame (kv::FrameDriver); the headless player, the
-// tests and picture composition use MemoryCanvas directly. GdiCanvas draws
-// the same operations with GDI on a window, which checks the in-memory
-// drawing against Windows' own under Wine.
+// tests and picture composition use MemoryCanvas directly.
 #pragma once
 
 #include <cstdint>

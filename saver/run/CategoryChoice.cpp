@@ -12,7 +12,6 @@ namespace {
 constexpr int kSlotsPerCategory = 11;
 constexpr int kTableCategories = 6;  // category 7 has no block in the table
 constexpr uint8_t kFallbackCategory = 3;
-constexpr uint8_t kCyclePositions = 18;
 
 // The fixed order runs through the train numbers; each train's category is
 // its table row's.
@@ -43,7 +42,7 @@ uint8_t RandomCategory(const SaverSettings& s) {
 
 uint8_t FixedOrderCategory(const SaverSettings& s, uint8_t& orderPosition) {
   auto advance = [&orderPosition] {
-    orderPosition = orderPosition + 1 > kCyclePositions ? 1 : orderPosition + 1;
+    orderPosition = orderPosition + 1 > TrainCount() ? 1 : orderPosition + 1;
   };
   const std::array<bool, 4> on = {false, s.CompanyH0mCH, s.CompanyH0mD, s.CompanyLinara};
   advance();

@@ -1,6 +1,6 @@
 // Which vehicle category the next train comes from: at random with the
-// categories' weights, or in the fixed cycle of the 18 trains, as the
-// setting TrainType says.
+// categories' weights, or in the fixed cycle of the train table's trains, as
+// the setting TrainType says.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,10 @@ namespace kv {
 // proportional to its weight (at most 11 counts). With no category on the
 // choice falls back to category 3, as the fixed order does.
 //
-// Fixed order (any other TrainType): orderPosition runs through 1..18, the
-// train numbers (1..11 category 1, 12 category 2, 13..18 category 3),
-// skipping positions whose category is off; with none of 1..3 on it runs
-// through 13..18. orderPosition belongs to the show window and starts at 0.
+// Fixed order (any other TrainType): orderPosition runs through the train
+// numbers, 1..TrainCount(), skipping positions whose category is off; with
+// none of 1..3 on it runs through the trains of category 3. orderPosition
+// belongs to the show window and starts at 0.
 uint8_t ChooseNextCategory(const SaverSettings& s, uint8_t& orderPosition);
 
 }  // namespace kv

@@ -1,4 +1,4 @@
-// The fixed data behind the trains: the train table (18 definitions), the
+// The fixed data behind the trains: the train table (one definition a train), the
 // vehicle catalogue with its groups and mirror pairs, the gangway ranges of
 // the plain vehicles and the animation table, and the composition steps
 // that use them. The vehicle numbers are the picture numbers of the vehicle

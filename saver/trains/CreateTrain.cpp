@@ -69,6 +69,8 @@ int PickTrainNumber(uint8_t category, bool fixedOrder) {
   return trains[counter - 1];
 }
 
+int TrainCount() { return static_cast<int>(TrainTable().size()); }
+
 uint8_t TrainCategory(int number) {
   for (const TrainDefinition& d : TrainTable())
     if (d.number == number) return d.category;

@@ -22,6 +22,9 @@ std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool f
 // train of each category sets it back to 0.
 uint8_t& CategoryTrainCounter();
 
+// How many trains the train table holds; they are numbered 1 to TrainCount().
+int TrainCount();
+
 // The category of train `number` as its row of the train table says; 0 for
 // a number without a row.
 uint8_t TrainCategory(int number);

@@ -104,7 +104,7 @@ class TTrainList {
   const bool Direction;
   bool FixedOrientation = false;  // list order left to right in both directions
   int32_t Year = 1997;
-  std::string TrainNumber;        // "1" .. "18"; empty when composition failed
+  std::string TrainNumber;        // "1" .. TrainCount(); empty when composition failed
 
   int Count() const { return static_cast<int>(items_.size()); }
   TTrainObject& Items(int i);

@@ -13,7 +13,7 @@
 #include "saver/config/Settings.h"
 #include "saver/config/win32/ConfigDialog.h"
 #include "saver/config/win32/RegistrySettings.h"
-#include "saver/graphics/win32/GdiCanvas.h"
+#include "saver/graphics/win32/ScreenGdi.h"
 #include "saver/run/CommandLine.h"
 #include "saver/run/win32/Application.h"
 #include "saver/run/win32/RunModes.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "saver/base/Random.h"
+#include "saver/trains/CreateTrain.h"
 
 namespace kv {
 namespace {
@@ -50,20 +51,33 @@ TEST(CategoryChoiceTest, FixedOrderCycles) {
   }
 }
 
+// With categories 1 and 3 on, the position visits every train of those
+// categories in table order, then starts again at the first.
 TEST(CategoryChoiceTest, FixedOrderPositionRunsThroughTheTrainNumbers) {
+  std::vector<int> expected;
+  int firstOfThree = 0;
+  for (int number = 1; number <= TrainCount(); ++number) {
+    const uint8_t category = TrainCategory(number);
+    if (category == 1 || category == 3) expected.push_back(number);
+    if (category == 3 && firstOfThree == 0) firstOfThree = number;
+  }
+  ASSERT_GT(expected.size(), 2u);
+  ASSERT_NE(expected.size(), static_cast<size_t>(TrainCount())) << "a train of category 2 is skipped";
+  expected.push_back(expected[0]);
+  expected.push_back(expected[1]);
+
   const SaverSettings s = WithCategories(true, false, true, 1);
   uint8_t position = 0;
   std::vector<int> positions;
-  for (int i = 0; i < 19; ++i) {
+  for (size_t i = 0; i < expected.size(); ++i) {
     ChooseNextCategory(s, position);
     positions.push_back(position);
   }
-  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18,
-                                         1, 2}));
+  EXPECT_EQ(positions, expected);
   uint8_t none = 0;
   const SaverSettings off = WithCategories(false, false, false, 1);
   ChooseNextCategory(off, none);
-  EXPECT_EQ(none, 13);
+  EXPECT_EQ(none, firstOfThree);
 }
 
 struct Shares {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -27,16 +28,27 @@ std::vector<int32_t> Numbers(const TTrainList& train) {
   return out;
 }
 
+// The table numbers its trains 1, 2, 3 and so on, in its own order.
+TEST(CreateTrainTest, TheTableNumbersItsTrainsFromOne) {
+  ASSERT_GT(TrainCount(), 0);
+  std::vector<int> numbers;
+  for (const TrainDefinition& d : TrainTable()) numbers.push_back(d.number);
+  std::vector<int> expected(static_cast<size_t>(TrainCount()));
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(numbers, expected);
+}
+
 // The category and the place in it come from the train table's rows: trains
 // 1 to 11 are category 1, 12 category 2, 13 to 18 category 3.
 TEST(CreateTrainTest, CategoryAndPlaceComeFromTheTable) {
-  for (int number = 1; number <= 18; ++number) {
+  EXPECT_EQ(TrainCount(), 18);
+  for (int number = 1; number <= TrainCount(); ++number) {
     const uint8_t category = number <= 11 ? 1 : number == 12 ? 2 : 3;
     EXPECT_EQ(TrainCategory(number), category) << number;
     EXPECT_EQ(PlaceInCategory(number), number <= 11 ? number - 1 : number == 12 ? 0 : number - 13) << number;
   }
   EXPECT_EQ(TrainCategory(0), 0);
-  EXPECT_EQ(TrainCategory(19), 0);
+  EXPECT_EQ(TrainCategory(TrainCount() + 1), 0);
 }
 
 TEST(CreateTrainTest, CategoryOutsideOneToThreeGivesNoTrain) {
@@ -48,7 +60,7 @@ TEST(CreateTrainTest, CategoryOutsideOneToThreeGivesNoTrain) {
 }
 
 TEST(CreateTrainTest, EveryTrainHasItsNumberYearAndCategory) {
-  for (int n = 1; n <= 18; ++n) {
+  for (int n = 1; n <= TrainCount(); ++n) {
     for (bool direction : {true, false}) {
       auto train = ComposeNumber(n, direction);
       ASSERT_NE(train, nullptr);

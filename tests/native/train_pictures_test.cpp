@@ -105,7 +105,7 @@ TEST(TrainPicturesTest, PantographAndGangwayPicturesOfEveryTrainExist) {
   PictureSizes pictures;
   std::set<int32_t> bases;
   Randomize(4242);
-  for (int number = 1; number <= 18; ++number) {
+  for (int number = 1; number <= TrainCount(); ++number) {
     const uint8_t category = TrainCategory(number);
     for (bool direction : {true, false}) {
       for (int round = 0; round < 8; ++round) {
@@ -137,7 +137,7 @@ TEST(TrainPicturesTest, EveryTrainNamesPicturesOfTheSet) {
   PictureSizes pictures;
   std::set<int32_t> vehiclePictures;
   Randomize(31337);
-  for (int number = 1; number <= 18; ++number) {
+  for (int number = 1; number <= TrainCount(); ++number) {
     const uint8_t category = TrainCategory(number);
     for (bool direction : {true, false}) {
       for (int round = 0; round < 24; ++round) {

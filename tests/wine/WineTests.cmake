@@ -1,6 +1,6 @@
 # The test driver, and every tests/wine/test_*.sh as a CTest test that runs
-# inside one shared fixture: a private Xvfb display and a private Wine prefix,
-# booted once per test run and shut down at the end.
+# inside a fixture: a private Xvfb display and a private Wine prefix, booted
+# once per test run and shut down at the end.
 file(GLOB KV_DRIVER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/driver/*.cpp)
 add_executable(kvdriver ${KV_DRIVER_SOURCES})
 kv_include_root(kvdriver PRIVATE tests/wine/driver)
@@ -15,18 +15,40 @@ foreach(f ${KV_WINE_HELPER_CMAKE})
   include(${f})
 endforeach()
 
+# The tests run in groups side by side: each group has a display and a Wine
+# prefix of its own (fixture.sh), and the tests of one group, which share
+# that state (the registry, the system folder, the screen), run one after
+# another. A test missing from the lists falls into group a. The two tests
+# that start a screen and prefix of their own share nothing: they take any
+# group's settings file and run beside everything.
+set(KV_WINE_GROUP_a saver soak pace startup driver resource_export)
+set(KV_WINE_GROUP_b dialog setup setup_roundtrip uninstall preview)
+set(KV_WINE_GROUP_c saver_extremes password saver_parts)
+set(KV_WINE_OWN_SCREEN monitors pixel_size_4k)
+
 set(fixture ${CMAKE_SOURCE_DIR}/tests/wine/fixture.sh)
-add_test(NAME wine.fixture.start COMMAND bash ${fixture} start ${CMAKE_BINARY_DIR})
-add_test(NAME wine.fixture.stop COMMAND bash ${fixture} stop ${CMAKE_BINARY_DIR})
-set_tests_properties(wine.fixture.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 180)
-set_tests_properties(wine.fixture.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+foreach(group a b c)
+  add_test(NAME wine.fixture.start.${group} COMMAND bash ${fixture} start ${CMAKE_BINARY_DIR} ${group})
+  add_test(NAME wine.fixture.stop.${group} COMMAND bash ${fixture} stop ${CMAKE_BINARY_DIR} ${group})
+  set_tests_properties(wine.fixture.start.${group} PROPERTIES FIXTURES_SETUP wine-${group} TIMEOUT 300)
+  set_tests_properties(wine.fixture.stop.${group} PROPERTIES FIXTURES_CLEANUP wine-${group} TIMEOUT 60)
+endforeach()
 
 file(GLOB KV_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.sh)
 foreach(t ${KV_WINE_TESTS})
   get_filename_component(name ${t} NAME_WE)
   string(REGEX REPLACE "^test_" "" name ${name})
+  set(group a)
+  foreach(g b c)
+    if(name IN_LIST KV_WINE_GROUP_${g})
+      set(group ${g})
+    endif()
+  endforeach()
   add_test(NAME wine.${name} COMMAND bash ${t})
   set_tests_properties(wine.${name} PROPERTIES
-    FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 600
-    ENVIRONMENT "KV_BUILD=${CMAKE_BINARY_DIR};KV_SOURCE=${CMAKE_SOURCE_DIR}")
+    FIXTURES_REQUIRED wine-${group} TIMEOUT 600
+    ENVIRONMENT "KV_BUILD=${CMAKE_BINARY_DIR};KV_SOURCE=${CMAKE_SOURCE_DIR};KV_WINE_GROUP=${group}")
+  if(NOT name IN_LIST KV_WINE_OWN_SCREEN)
+    set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine-${group})
+  endif()
 endforeach()

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# fixture.sh start|stop BUILD_DIR
-# One private X display and one private Wine prefix for a whole test run.
-# start writes BUILD_DIR/wine-env.sh, which every Wine test sources (lib.sh).
+# fixture.sh start|stop BUILD_DIR GROUP
+# One private X display and one private Wine prefix for a group of tests,
+# for a whole test run; each group has its own, so that groups run side by
+# side. start writes BUILD_DIR/wine-env-GROUP.sh, which the group's tests
+# source (lib.sh, through KV_WINE_GROUP).
 set -euo pipefail
 action=$1
 build=$(cd "$2" && pwd)
-state=$build/wine-fixture
-env_file=$build/wine-env.sh
+group=$3
+state=$build/wine-fixture-$group
+env_file=$build/wine-env-$group.sh
 
 stop() {
   if [ -f "$env_file" ]; then
@@ -25,16 +28,23 @@ case $action in
   start)
     stop
     mkdir -p "$state"
-    # A display number nobody uses.
-    for n in $(seq 71 120); do
-      if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-    done
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 </dev/null &
+    # The server picks a free display number itself and writes it once it
+    # accepts connections.
+    rm -f "$state/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 </dev/null &
     echo $! >"$state/xvfb.pid"
-    for _ in $(seq 1 50); do
-      [ -e /tmp/.X11-unix/X${display#:} ] && break
+    display=""
+    for _ in $(seq 1 300); do
+      display=$(head -n 1 "$state/display" 2>/dev/null || true)
+      [ -n "$display" ] && break
+      kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
       sleep 0.1
     done
+    if [ -z "$display" ]; then
+      echo "Xvfb did not start: $(cat "$state/xvfb.log")" >&2
+      exit 1
+    fi
+    display=:$display
     prefix=$state/prefix
     rm -rf "$prefix"
     export DISPLAY=$display WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
@@ -64,14 +74,14 @@ export WINEDEBUG=-all
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 EOT
-    echo "wine fixture: display $display, prefix $prefix"
+    echo "wine fixture $group: display $display, prefix $prefix"
     ;;
   stop)
     stop
-    echo "wine fixture stopped"
+    echo "wine fixture $group stopped"
     ;;
   *)
-    echo "usage: fixture.sh start|stop BUILD_DIR" >&2
+    echo "usage: fixture.sh start|stop BUILD_DIR GROUP" >&2
     exit 2
     ;;
 esac

@@ -1,9 +1,10 @@
-# Sourced by every tests/wine/test_*.sh. Needs KV_BUILD and KV_SOURCE (set by
-# CTest) and the running fixture (fixture.sh start).
+# Sourced by every tests/wine/test_*.sh. Needs KV_BUILD, KV_SOURCE and
+# KV_WINE_GROUP (set by CTest) and the group's running fixture
+# (fixture.sh start BUILD_DIR GROUP).
 set -euo pipefail
-: "${KV_BUILD:?}" "${KV_SOURCE:?}"
-# shellcheck disable=SC1091
-. "$KV_BUILD/wine-env.sh"
+: "${KV_BUILD:?}" "${KV_SOURCE:?}" "${KV_WINE_GROUP:?}"
+# shellcheck disable=SC1090
+. "$KV_BUILD/wine-env-$KV_WINE_GROUP.sh"
 
 # Whatever a test starts in the background (every `wine ... &`, also inside
 # the helpers below) is a job of the test's shell. When the test ends, passed
@@ -141,19 +142,21 @@ finish() {
 
 # The shell's "install" verb hands the new saver over; under Wine that starts
 # the saver's settings dialog, which takes the foreground. Close it so that the
-# setup window is active again: the end button must have the focus then.
+# setup window is active again: the end button must have the focus then. A
+# dialog that does not come, or does not go, is a failed check: left open, it
+# would stand in the way of whatever comes next.
 close_shell_install_window() {
-  local dialog="" i
-  for i in $(seq 1 40); do
+  local dialog="" deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
     dialog=$(drv list-windows | awk -F'\t' '$3 == 1 && $4 == "#32770" && $5 ~ /Kestrano VEXA/ { print $1; exit }')
     [ -n "$dialog" ] && break
     sleep 0.2
   done
-  if [ -n "$dialog" ]; then
-    drv post "$dialog" WM_CLOSE >/dev/null
-    drv wait-gone "$dialog" --timeout 5000 >/dev/null || true
-    sleep 0.5
-  fi
+  check "the install verb opened the saver's settings dialog" "$([ -n "$dialog" ] && echo yes)" "yes"
+  [ -n "$dialog" ] || return 0
+  drv post "$dialog" WM_CLOSE >/dev/null || true
+  check "the saver's settings dialog closed" "$(drv wait-gone "$dialog" --timeout 10000 >/dev/null && echo yes)" "yes"
+  sleep 0.5
 }
 
 # One value of a registry key, or "<none>".

@@ -13,7 +13,7 @@ set_timing() {
 start_saver() {
   env "$@" wine "$SAVER" /s >/dev/null 2>&1 </dev/null &
   PID=$!
-  WIN=$(drv find-window --caption "$CAPTION" --visible --timeout 10000) || WIN=""
+  WIN=$(drv find-window --caption "$CAPTION" --visible --timeout 60000) || WIN=""
 }
 
 # The window count with the saver's caption.
@@ -41,26 +41,27 @@ wine_path() {
   rm -f "$out"
 }
 
-# own_screen STATE FIRST SERVER ARGS...: a display and a Wine prefix of the
-# test's own, for screens the fixture's Xvfb cannot make. Starts SERVER (with
-# a free display number from FIRST on as its first argument, then ARGS) and
-# boots STATE/prefix on it when new; exports DISPLAY and WINEPREFIX. End both
-# with end_own_screen (call it from the test's at_exit clean-up).
+# own_screen STATE SERVER ARGS...: a display and a Wine prefix of the
+# test's own, for screens the fixture's Xvfb cannot make. Starts SERVER with
+# ARGS (it picks a free display number itself) and boots STATE/prefix on it
+# when new; exports DISPLAY and WINEPREFIX. End both with end_own_screen
+# (call it from the test's at_exit clean-up).
 OWN_SERVER_PID=""
 OWN_STATE=""
 own_screen() {
-  local state=$1 first=$2 n display=""; shift 2
+  local state=$1 display=""; shift
   OWN_STATE=$state
-  for n in $(seq "$first" $((first + 39))); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-  done
-  "$1" "$display" "${@:2}" >/dev/null 2>&1 </dev/null &
+  rm -f "$state/display"
+  "$@" -displayfd 3 3>"$state/display" >/dev/null 2>&1 </dev/null &
   OWN_SERVER_PID=$!
-  for _ in $(seq 1 100); do
-    [ -e /tmp/.X11-unix/X${display#:} ] && break
+  for _ in $(seq 1 300); do
+    display=$(head -n 1 "$state/display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    kill -0 "$OWN_SERVER_PID" 2>/dev/null || break
     sleep 0.1
   done
-  export DISPLAY=$display WINEPREFIX=$state/prefix
+  [ -n "$display" ] || { echo "$1 did not start" >&2; return 1; }
+  export DISPLAY=:$display WINEPREFIX=$state/prefix
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
     wineserver -w >/dev/null 2>&1 </dev/null

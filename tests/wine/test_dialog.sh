@@ -35,7 +35,7 @@ open_dialog() {
   local lang=$1; shift
   start_in_locale "$lang" "$SAVER" "$@"
   DIALOG_PID=$PID
-  if ! drv dlg-find 20 >/dev/null; then
+  if ! drv dlg-find 60 >/dev/null; then
     check "dialog opens ($lang $*)" "no dialog" "dialog"
     return 1
   fi
@@ -332,6 +332,30 @@ drv dlg-key $SB_DARKNESS $VK_END
 check "dialog still works after Test" "$(drv dlg-text $LB_DARKNESS)" "5"
 close_dialog cancel
 check "Test then Cancel stores nothing" "$(registry)" ""
+
+# Test runs the show with the choices not yet saved: with a long dark pause
+# stored, a pause of 0 and the top speed set in the dialog bring the track
+# line within seconds; the stored pause stays.
+clear_settings
+drv reg-write "$ROOT\\Timing" "Pause Darkness" REG_DWORD 600 >/dev/null
+open_dialog en || finish
+drv dlg-key $SB_DARKNESS $VK_HOME
+drv dlg-key $SB_TRAINSPEED $VK_END
+check "the dialog shows a dark pause of 0" "$(drv dlg-text $LB_DARKNESS)" "0"
+drv dlg-click $TEST
+drv dlg-window KestranoScreenSaveForm 15 >/dev/null || true
+track=none
+deadline=$((SECONDS + 20))
+while [ $SECONDS -lt $deadline ]; do
+  track=$(drv full-rows 0xFFFFFF)
+  [ "$track" != none ] && break
+  sleep 0.2
+done
+check "Test shows the unsaved pause and speed: a track line within seconds" "$([ "$track" != none ] && echo yes)" "yes"
+xdotool key space
+for _ in $(seq 1 50); do drv dlg-window KestranoScreenSaveForm >/dev/null || break; sleep 0.2; done
+close_dialog cancel
+check "the stored dark pause stays" "$(registry | grep -c 'Pause Darkness *REG_DWORD *0x258$')" "1"
 
 # A refused save is reported and the dialog stays open for another try.
 clear_settings

@@ -25,7 +25,7 @@ if ! command -v Xorg >/dev/null; then
   check "Xorg with the dummy driver is installed (scripts/install-deps.sh)" "missing" "present"
   finish
 fi
-own_screen "$STATE" 121 Xorg -config "$KV_SOURCE/tests/wine/two-monitors.xorg.conf" -noreset -nolisten tcp \
+own_screen "$STATE" Xorg -config "$KV_SOURCE/tests/wine/two-monitors.xorg.conf" -noreset -nolisten tcp \
   -logfile "$STATE/xorg.log"
 xsetroot -solid '#2a5caa'
 # Wine 8 cannot list the monitors of this server with XVidMode on.

@@ -28,6 +28,13 @@ set_timing 30 4  # the show stays in its first dark pause
 cp "$FAKES/PASSWORD.CPL" "$SYSDIR/PASSWORD.CPL"
 drv reg-write "$DESKTOP" ScreenSaveUsePassword REG_DWORD 1 >/dev/null
 
+# How often the password was asked for; wait_asked N waits for the Nth time.
+asked() { tr -d '\r' <"$LOG" 2>/dev/null | grep -c Verify || true; }
+wait_asked() {
+  local deadline=$((SECONDS + 10))
+  while [ "$(asked)" -lt "$1" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+}
+
 # --- NT platform: no password, whatever the setting says.
 rm -f "$LOG"
 start_saver "${FAKE_ENV[@]}"
@@ -44,7 +51,7 @@ rm -f "$LOG"
 echo 0 >"$ANSWER"
 start_saver "${FAKE_ENV[@]}"
 drv key SPACE >/dev/null
-sleep 1
+wait_asked 1
 wait_exit "$PID" 1 >/dev/null
 check "98, wrong password: still running" "$EXIT_CODE" "running"
 check "98, wrong password: asked once, cursor shown meanwhile, for the saver window" \
@@ -52,14 +59,44 @@ check "98, wrong password: asked once, cursor shown meanwhile, for the saver win
 check "98, wrong password: cursor hidden again" "$(drv cursor | cut -d' ' -f3)" "0"
 check "98, wrong password: window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$WIN"
 
+# A burst of mouse moves starts the check too, and so does a click; after a
+# wrong password the mouse allowance is whole again (the click's own move
+# and then four moves start no check of their own).
+drv mouse-moves 0 20 20 20 20 >/dev/null
+wait_asked 2
+wait_exit "$PID" 1 >/dev/null
+check "98, a mouse burst asks for the password" "$EXIT_CODE $(asked)" "running 2"
+drv click 300 300 >/dev/null
+wait_asked 3
+wait_exit "$PID" 1 >/dev/null
+check "98, a click asks for the password, once" "$EXIT_CODE $(asked)" "running 3"
+drv mouse-moves 0 50 50 50 >/dev/null
+wait_exit "$PID" 1 >/dev/null
+check "98, after a wrong password: four moves keep it running, unasked" "$EXIT_CODE $(asked)" "running 3"
+
 # Right password: the window closes, flag and cursor restored.
 echo 1 >"$ANSWER"
 drv key SPACE >/dev/null
 wait_exit "$PID" 5 >/dev/null
 check "98, right password: exit code" "$EXIT_CODE" "0"
-check "98, right password: asked twice in all" "$(grep -c Verify "$LOG")" "2"
+check "98, right password: asked four times in all" "$(asked)" "4"
 check "98, right password: flag back to 0" "$(drv saver-running)" "0"
 check "98, right password: cursor shown" "$(drv cursor | cut -d' ' -f3)" "1"
+
+# A password library that is missing, or that lacks the entry, cannot check
+# a password: a key ends the saver.
+for library in missing no-entry; do
+  rm -f "$LOG" "$SYSDIR/PASSWORD.CPL"
+  [ "$library" = no-entry ] && cp "$FAKES/MPR-noentry.DLL" "$SYSDIR/PASSWORD.CPL"
+  start_saver "${FAKE_ENV[@]}"
+  drv key SPACE >/dev/null
+  wait_exit "$PID" 5 >/dev/null
+  check "98, password library $library: a key ends the saver" "$EXIT_CODE" "0"
+  check "98, password library $library: loaded and not asked" "$(tr -d '\r' <"$LOG" 2>/dev/null | tr '\n' ' ')" \
+    "$([ "$library" = no-entry ] && echo "loaded ")"
+  end_saver "$PID"
+done
+cp "$FAKES/PASSWORD.CPL" "$SYSDIR/PASSWORD.CPL"
 
 # Password switched off (0) or the value missing: the saver ends at once.
 # (The key itself cannot go missing here: Wine keeps its own values in it

@@ -18,7 +18,7 @@ cleanup() {
 }
 at_exit cleanup
 
-own_screen "$STATE" 161 Xvfb -screen 0 3840x2160x24 -nolisten tcp
+own_screen "$STATE" Xvfb -screen 0 3840x2160x24 -nolisten tcp
 xsetroot -solid black
 wineserver -p >"$STATE/wineserver.log" 2>&1 </dev/null || true
 # Wine's one-time work for a first window, before the saver's window is

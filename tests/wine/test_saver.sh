@@ -7,7 +7,9 @@
 read -r SW SH <<<"$(drv screen-size)"
 
 # --- The show: a track line of grey 255 across the screen, then a train
-# band above it. Fast settings so that it comes within seconds.
+# between the overhead wire (123 rows above the line) and the rail: many
+# lit pixels in several colours. Fast settings so that it comes within
+# seconds.
 drv reg-delete-key "$SETTINGS" >/dev/null || true
 set_timing 0 6
 start_saver
@@ -18,21 +20,27 @@ check "topmost" "$(grep '^topmost ' <<<"$info")" "topmost 1"
 check "screen-saver flag set" "$(drv saver-running)" "1"
 check "cursor hidden" "$(drv cursor | cut -d' ' -f3)" "0"
 track=none
-for _ in $(seq 1 100); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   track=$(drv full-rows 0xFFFFFF)
   [ "$track" != none ] && break
 done
 check "a full track line of grey 255" "$([ "$track" != none ] && echo yes)" "yes"
-band=0
+lit=0 colours=0
 if [ "$track" != none ]; then
   y=${track%% *}
-  for _ in $(seq 1 60); do
-    band=$(drv screen-summary 0 $((y - 124 > 0 ? y - 124 : 0)) "$SW" "$y" | sed -n 's/^nonblack //p')
-    [ "${band:-0}" -gt 0 ] && break
+  deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    summary=$(drv screen-summary 0 $((y - 122 > 0 ? y - 122 : 0)) "$SW" "$y")
+    lit=$(sed -n 's/^nonblack //p' <<<"$summary")
+    colours=$(sed -n 's/^colors //p' <<<"$summary")
+    # Six colours besides black, and more pixels than a wire or a pole.
+    [ "${lit:-0}" -ge 2000 ] && [ "${colours:-0}" -ge 7 ] && break
     sleep 0.1
   done
 fi
-check "a train band above the track" "$([ "${band:-0}" -gt 0 ] && echo yes)" "yes"
+check "a train between the wire and the rail ($lit lit pixels, $colours colours)" \
+  "$([ "${lit:-0}" -ge 2000 ] && [ "${colours:-0}" -ge 7 ] && echo yes)" "yes"
 screenshot "$KV_BUILD/saver-show.png"
 end_saver "$PID"
 
@@ -40,20 +48,25 @@ end_saver "$PID"
 # happens.
 set_timing 30 4
 
-# --- "Clear Screen" off: what the screen showed stays behind the show; on:
-# the screen goes black. A coloured window stands for the desktop.
-start_host 200 150 "Desktop" --popup --x 50 --y 50 --background 0x2040C0
+# --- "Clear Screen" off: what the screen showed when the saver started
+# stays behind the show; on: the screen goes black. A coloured window stands
+# for the desktop; it goes once the saver is up, so what shows there is the
+# saver's own copy (or its black).
 for clear in 0 1; do
+  start_host 200 150 "Desktop" --popup --x 50 --y 50 --background 0x2040C0
+  deadline=$((SECONDS + 30))
+  while [ "$(drv pixel 150 120)" != 0x2040C0 ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
   drv reg-write "$SETTINGS\\View" "Clear Screen" REG_DWORD "$clear" >/dev/null
   start_saver
-  sleep 1
+  drv post "$HOST" WM_CLOSE >/dev/null || true
+  wait_exit "$HOST_PID" 10 >/dev/null
   expected=$([ "$clear" = 0 ] && echo 0x2040C0 || echo 0x000000)
+  deadline=$((SECONDS + 30))
+  while [ "$(drv pixel 150 120)" != "$expected" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
   check "Clear Screen $clear: the screen behind the dark pause" "$(drv pixel 150 120)" "$expected"
   end_saver "$PID"
 done
 drv reg-delete "$SETTINGS\\View" "Clear Screen" >/dev/null || true
-drv post "$HOST" WM_CLOSE >/dev/null || true
-wait_exit "$HOST_PID" 10 >/dev/null
 
 # --- A key press ends it; flag and cursor are restored.
 start_saver

@@ -44,9 +44,17 @@ for entry in "${cases[@]}"; do
   check "$what: still running with its window after $SECONDS_UP s" "$up" "$SECONDS_UP"
   case $what in
     logo\ shown*)
-      # The logo has faded in and stays for the long pause.
-      lit=$(drv screen-summary 0 0 "$SW" "$SH" | sed -n 's/^nonblack //p')
-      check "$what: the logo is on the screen" "$([ "${lit:-0}" -gt 0 ] && echo yes)" "yes" ;;
+      # The logo has grown to full size and stays for the long pause: the
+      # only thing on the black screen, a category logo (276 x 104, most of
+      # it lit, in many colours) or the fifth logo (280 x 120).
+      summary=$(drv screen-summary 0 0 "$SW" "$SH")
+      lit=$(sed -n 's/^nonblack //p' <<<"$summary")
+      colours=$(sed -n 's/^colors //p' <<<"$summary")
+      read -r left top right bottom <<<"$(sed -n 's/^bbox //p' <<<"$summary")"
+      size=$([ "$left" != none ] && echo "$((right - left))x$((bottom - top))")
+      check "$what: the logo at full size is all there is ($size, $lit lit, $colours colours)" \
+        "$( { [ "$size" = 276x104 ] || [ "$size" = 280x120 ]; } && [ "${lit:-0}" -ge 20000 ] &&
+            [ "${colours:-0}" -ge 10 ] && echo yes)" "yes" ;;
   esac
   drv key ESC >/dev/null || true
   wait_exit "$PID" 10 >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The saver's multimedia timer and single-instance guard on their own
+# The saver window's frame timer and single-instance guard on their own
 # (saver_probe links the saver's sources), and the guard's message as any
 # other program could send it.
 . "$KV_SOURCE/tests/wine/lib.sh"
@@ -13,24 +13,16 @@ probe() {
 }
 
 expected=$(cat <<'EOT'
-default-enabled 0
-default-interval 100
-default-resolution 10
-interval-while-disabled-id 0
-interval-while-disabled-ticks 0
-enabled-twice-new-event 1
-enabled-twice-old-event-gone 1
-enabled-ticks 1
-disabled-id 0
-disabled-ticks 0
-restarts-from-handler 10
-refused-raises 1
-refused-message Unable to start multimedia timer.
-refused-id 0
-refused-enabled 1
+unarmed-signalled 0
+armed-signalled 1
+not-before-due 1
+signalled-again 0
+zero-at-once 1
+negative-at-once 1
+rearm-replaces 1
 EOT
 )
-check "multimedia timer" "$(probe mmtimer)" "$expected"
+check "frame timer: once, when due, never early" "$(probe frame-timer)" "$expected"
 
 expected=$(cat <<'EOT'
 no-name-raises 1
@@ -45,7 +37,8 @@ check "single-instance guard: refusals, message, utility window" "$(probe single
 # Two guarded copies: the newer one ends, the older one runs on.
 wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-a.txt" 2>/dev/null </dev/null &
 a=$!
-sleep 2
+# The older copy's guard is up once it prints its stamp.
+for _ in $(seq 1 300); do grep -q stamp "$KV_BUILD/probe-a.txt" 2>/dev/null && break; sleep 0.1; done
 wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-b.txt" 2>/dev/null </dev/null &
 b=$!
 wait_exit "$b" 6 >/dev/null

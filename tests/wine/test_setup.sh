@@ -175,7 +175,7 @@ check "chosen target: UninstallString keeps the path one argument" \
 close_shell_install_window
 check "chosen target: state" "$(state)" "progress=100 start=disabled end=Close focus=end"
 end_setup
-kill "$holder" 2>/dev/null; holder=""
+kill "$holder" 2>/dev/null || true; holder=""
 rmdir "$SYSDIR/$product.scr"
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 
@@ -209,5 +209,19 @@ for lang in en de; do
   [ -e "$copy" ] && left=present || left=removed
   check "$lang: closing removes the read-me copy" "$left" removed
 done
+
+# A read-me copy that cannot be written (a folder stands in its place): an
+# error names the file, and setup goes on.
+copy="$tempdir/Kestrano Vexa new 2001.txt"
+rm -rf "$copy"
+mkdir "$copy"
+start_setup en
+drv setup-press info >/dev/null
+box=$(drv setup-msgbox 10) || true
+check "read-me copy refused: the error names the file" "$(sed -n 's/^text=//p' <<<"$box")" \
+  "The file $(drv setup-temp-dir)Kestrano Vexa new 2001.txt couldn't be installed."
+drv setup-answer ok >/dev/null
+end_setup
+rmdir "$copy"
 
 finish

@@ -30,6 +30,12 @@ wait_gone_file() {
   done
   echo there
 }
+# wait_batches_back SECONDS: waits until the batch files in the temp folder
+# are those from before (the batch file has deleted itself, its last act).
+wait_batches_back() {
+  local deadline=$((SECONDS + $1))
+  while [ "$(batch_files)" != "$batches_before" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+}
 # answer LANG TITLE BUTTON WINDOWS_PROGRAM: runs /u, answers the message box.
 answer() {
   start_in_locale "$1" "$4" /u
@@ -57,7 +63,7 @@ check "No: program file stays" "$([ -e "$DRIVE_C/kvu/Kestrano Vexa.scr" ] && ech
 answer en Confirmation 6 'C:\kvu\Kestrano Vexa.scr'
 check "Yes (en): keys" "$(state)" "settings no new no neu yes parent yes"
 check "Yes (en): program file deleted" "$(wait_gone_file "$DRIVE_C/kvu/Kestrano Vexa.scr" 10)" "gone"
-sleep 2
+wait_batches_back 10
 check "Yes (en): batch file gone too" "$(batch_files)" "$batches_before"
 
 # --- German, in a folder whose name has a blank, an umlaut and a percent
@@ -71,7 +77,7 @@ prepare_registry
 answer de 'Löschen einer Datei bestätigen' 6 'C:\kv ü 100%\Kestrano Vexa.scr'
 check "Yes (de): keys" "$(state)" "settings no new yes neu no parent yes"
 check "Yes (de): program file deleted" "$(wait_gone_file "$dir/Kestrano Vexa.scr" 10)" "gone"
-sleep 2
+wait_batches_back 10
 check "Yes (de): everything else in the folder stays" "$(cd "$dir" && ls | tr '\n' '|')" "100%.txt|other.txt|"
 check "Yes (de): batch file gone too" "$(batch_files)" "$batches_before"
 
@@ -106,7 +112,7 @@ prepare_registry
 answer en Confirmation 6 'C:\kvro\Kestrano Vexa.scr'
 check "read-only: keys" "$(state)" "settings no new no neu yes parent yes"
 check "read-only: program file deleted" "$(wait_gone_file "$dir/Kestrano Vexa.scr" 10)" "gone"
-sleep 2
+wait_batches_back 10
 check "read-only: the other file stays, read-only" "$(cd "$dir" && stat -c '%n %A' *)" "other.txt -r--r--r--"
 check "read-only: batch file gone too" "$(batch_files)" "$batches_before"
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "saver/config/SettingsTable.h"
@@ -39,27 +41,52 @@ TEST(HackOptions, SettingsReachTheirFields) {
   }
 }
 
-// Every setting the player takes, in both spellings, with a value other
-// than its default: the option reaches the row's field and only it.
-TEST(HackOptions, EveryPlayerSettingIsAnOption) {
+// Every option, written out by hand with the field it must set, in both
+// spellings and with a value other than the default: the option reaches
+// that field and only it. The settings table offers no option missing here.
+TEST(HackOptions, EveryOptionSetsItsOwnSetting) {
+  struct Case {
+    const char* option;
+    const char* value;
+    std::function<void(SaverSettings&)> set;
+  } const cases[] = {
+      {"--linara", "0", [](SaverSettings& s) { s.CompanyLinara = false; }},
+      {"--h0m-d", "0", [](SaverSettings& s) { s.CompanyH0mD = false; }},
+      {"--h0m-ch", "0", [](SaverSettings& s) { s.CompanyH0mCH = false; }},
+      {"--track-method", "fade", [](SaverSettings& s) { s.TrackMethod = false; }},
+      {"--clear-screen", "0", [](SaverSettings& s) { s.ClearScreen = false; }},
+      {"--show-logo", "1", [](SaverSettings& s) { s.ShowLogo = true; }},
+      {"--show-company", "1", [](SaverSettings& s) { s.ShowCompany = true; }},
+      {"--show-train", "0", [](SaverSettings& s) { s.ShowTrain = false; }},
+      {"--fade-in", "1", [](SaverSettings& s) { s.FadeIn = true; }},
+      {"--train-type", "0", [](SaverSettings& s) { s.TrainType = 0; }},
+      {"--monitor-mode", "2", [](SaverSettings& s) { s.Monitors = 2; }},
+      {"--pixel-size", "3", [](SaverSettings& s) { s.PixelSize = 3; }},
+      {"--speed-fade-logo", "7", [](SaverSettings& s) { s.SpeedFadeLogo = 7; }},
+      {"--speed-train-move", "6", [](SaverSettings& s) { s.SpeedTrainMove = 6; }},
+      {"--pause-show-logo", "9", [](SaverSettings& s) { s.PauseShowLogo = 9; }},
+      {"--pause-darkness", "0", [](SaverSettings& s) { s.PauseDarkness = 0; }},
+  };
   const SaverSettings defaults;
-  for (const SettingRow& row : SettingsTable()) {
-    if (!row.playerOption) continue;
-    const std::string words = row.playerValue;
-    const size_t bar = words.find('|');
-    const int32_t before = SettingValue(row, defaults);
-    const int32_t wanted = bar != std::string::npos ? !before : before == row.playerHigh ? before - 1 : before + 1;
-    const std::string text = words == "0|1" || bar == std::string::npos ? std::to_string(wanted)
-                             : wanted != 0                               ? words.substr(0, bar)
-                                                                         : words.substr(bar + 1);
-    for (const std::string& option : {std::string(row.playerOption), std::string(row.playerOption).substr(1)}) {
-      SCOPED_TRACE(option + " " + text);
-      const HackOptions o = Parse({option.c_str(), text.c_str()});
-      for (const SettingRow& other : SettingsTable())
-        EXPECT_EQ(SettingValue(other, o.settings), &other == &row ? wanted : SettingValue(other, defaults))
-            << (other.valueName ? other.valueName : "a dialog-only setting");
+  std::set<std::string> covered;
+  for (const Case& c : cases) {
+    covered.insert(c.option);
+    SaverSettings expected = defaults;
+    c.set(expected);
+    for (const std::string& option : {std::string(c.option), std::string(c.option).substr(1)}) {
+      SCOPED_TRACE(option + " " + c.value);
+      const HackOptions o = Parse({option.c_str(), c.value});
+      bool changed = false;
+      for (const SettingRow& row : SettingsTable()) {
+        EXPECT_EQ(SettingValue(row, o.settings), SettingValue(row, expected))
+            << (row.valueName ? row.valueName : "a dialog-only setting");
+        changed = changed || SettingValue(row, expected) != SettingValue(row, defaults);
+      }
+      EXPECT_TRUE(changed) << "the case's value is the default";
     }
   }
+  for (const SettingRow& row : SettingsTable())
+    if (row.playerOption) EXPECT_EQ(covered.count(row.playerOption), 1u) << row.playerOption << " has no case here";
 }
 
 // XScreenSaver names its window in the environment, also when it passes

@@ -269,7 +269,16 @@ TEST_F(HackTest, ClearScreenDecidesWhatTheShowStartsOn) {
     XMapWindow(X(), w);
     XSync(X(), False);
     Child hack(HackArgs({"--window-id", Hex(w), "--clear-screen", "0"}), Env());
-    EXPECT_FALSE(hack.Wait(milliseconds(2000))) << "ended: " << hack.Output();
+    // The window cannot be read itself; its part on the screen can, from the root.
+    Picture visible;
+    int row = -1;
+    WaitUntil(milliseconds(10000), [&] {
+      visible = Crop(ReadWindow(X(), DefaultRootWindow(X())), 0, 0, kWidth - 100, kHeight);
+      return (row = TrackRow(visible)) >= 0;
+    });
+    ASSERT_GE(row, 0) << "no track line; output: " << hack.Output();
+    EXPECT_EQ(std::count(visible.pixels.begin(), visible.pixels.end(), kDesktop), 0);
+    EXPECT_TRUE(hack.Running()) << hack.Output();
     EXPECT_EQ(hack.Output(), "");
     XDestroyWindow(X(), w);
   }

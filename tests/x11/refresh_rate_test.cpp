@@ -60,7 +60,34 @@ std::vector<double> FpsFigures(const std::string& output) {
   return figures;
 }
 
-TEST(RefreshRate, FramesFollowTheMonitor) {
+// Runs the show fast on the server with --fps; --fps names the rate as
+// `told`, and the frames per second never pass `hz`.
+void ExpectFramesAt(const XServer& server, const char* told, double hz) {
+  // The fastest steps and no pause: something changes in every frame.
+  Child hack({HackPath(), "--root", "--fps", "--pause-darkness", "0", "--speed-train-move", "6"},
+             {{"DISPLAY", server.Name()}, {"XSCREENSAVER_WINDOW", ""}});
+  EXPECT_TRUE(WaitUntil(milliseconds(8000), [&] { return FpsFigures(hack.Output()).size() >= 3; }))
+      << hack.Output();
+  kill(hack.Pid(), SIGTERM);
+  EXPECT_TRUE(hack.Wait(milliseconds(2000)));
+  const std::string output = hack.Output();
+  EXPECT_NE(output.find(told), std::string::npos) << output;
+  const std::vector<double> fps = FpsFigures(output);
+  ASSERT_FALSE(fps.empty()) << output;
+  // Never more frames than the monitor shows; and frames do flow (how
+  // close to the rate they come is the benchmark's business).
+  EXPECT_LE(*std::max_element(fps.begin(), fps.end()), hz * 1.05) << output;
+  EXPECT_GE(*std::max_element(fps.begin(), fps.end()), hz / 3) << output;
+}
+
+TEST(RefreshRate, SixtyHertzWhereTheServerTellsNone) {
+  const XServer server(640, 480);
+  ExpectFramesAt(server, "frames at 60 Hz: the X server tells no refresh rate", 60);
+}
+
+TEST(RefreshRate, FramesFollowAThirtyHertzMonitor) {
+  if (geteuid() != 0 || access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0)
+    GTEST_SKIP() << "Xorg's dummy driver and root wanted";
   // Xorg keeps a log and renames an older one aside: a folder of our own.
   char logDir[] = "/tmp/kv-xorg-XXXXXX";
   ASSERT_TRUE(mkdtemp(logDir));
@@ -68,46 +95,9 @@ TEST(RefreshRate, FramesFollowTheMonitor) {
     std::string path;
     ~RemoveDir() { std::filesystem::remove_all(path); }
   } removeLog{logDir};
-  struct Case {
-    const char* what;
-    std::function<std::unique_ptr<XServer>()> start;  // nullptr: cannot here
-    const char* told;  // what --fps says of the rate
-    double hz;
-  } const cases[] = {
-      {"Xvfb", [] { return std::make_unique<XServer>(640, 480); }, "frames at 60 Hz: the X server tells no refresh rate",
-       60},
-      {"a 30 Hz monitor",
-       [&]() -> std::unique_ptr<XServer> {
-         if (geteuid() != 0 || access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0) return nullptr;
-         return std::make_unique<XServer>(std::vector<std::string>{
-             "Xorg", "-config", KV_TEST_DIR "/thirty-hertz.xorg.conf", "-noreset", "-nolisten", "tcp", "-logfile",
-             std::string(logDir) + "/Xorg.log"});
-       },
-       "frames at 30.00 Hz, the monitor's refresh rate", 30},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::unique_ptr<XServer> server = c.start();
-    if (!server) {
-      std::printf("skipped: %s (Xorg's dummy driver and root wanted)\n", c.what);
-      continue;
-    }
-    // The fastest steps and no pause: something changes in every frame.
-    Child hack({HackPath(), "--root", "--fps", "--pause-darkness", "0", "--speed-train-move", "6"},
-               {{"DISPLAY", server->Name()}, {"XSCREENSAVER_WINDOW", ""}});
-    EXPECT_TRUE(WaitUntil(milliseconds(8000), [&] { return FpsFigures(hack.Output()).size() >= 3; }))
-        << hack.Output();
-    kill(hack.Pid(), SIGTERM);
-    EXPECT_TRUE(hack.Wait(milliseconds(2000)));
-    const std::string output = hack.Output();
-    EXPECT_NE(output.find(c.told), std::string::npos) << output;
-    const std::vector<double> fps = FpsFigures(output);
-    ASSERT_FALSE(fps.empty()) << output;
-    // Never more frames than the monitor shows; and frames do flow (how
-    // close to the rate they come is the benchmark's business).
-    EXPECT_LE(*std::max_element(fps.begin(), fps.end()), c.hz * 1.05) << output;
-    EXPECT_GE(*std::max_element(fps.begin(), fps.end()), c.hz / 3) << output;
-  }
+  const XServer server(std::vector<std::string>{"Xorg", "-config", KV_TEST_DIR "/thirty-hertz.xorg.conf", "-noreset",
+                                                "-nolisten", "tcp", "-logfile", std::string(logDir) + "/Xorg.log"});
+  ExpectFramesAt(server, "frames at 30.00 Hz, the monitor's refresh rate", 30);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ using Options = kv::PlayOptions;
 std::string PathIn(const Options& o, const std::string& name) { return (std::filesystem::path(o.out) / name).string(); }
 
 // The train picture with every animated part drawn at its start frame.
-std::unique_ptr<kv::Bitmap> ComposeForDocs(uint8_t train, bool movesRight) {
+std::unique_ptr<kv::Bitmap> ComposeForDocs(int train, bool movesRight) {
   const uint8_t category = kv::TrainCategory(train);
   kv::CategoryTrainCounter() = kv::PlaceInCategory(train);
   std::unique_ptr<kv::TTrainList> list = kv::CreateTrain(category, movesRight, true);
@@ -55,13 +55,14 @@ std::unique_ptr<kv::Bitmap> ComposeForDocs(uint8_t train, bool movesRight) {
 }
 
 int ComposeTrains(const Options& o) {
-  for (uint8_t n = 1; n <= 18; ++n)
+  const int trains = kv::TrainCount();
+  for (int n = 1; n <= trains; ++n)
     for (bool movesRight : {true, false}) {
       kv::Randomize(o.seed + n);
       std::unique_ptr<kv::Bitmap> picture = ComposeForDocs(n, movesRight);
       kv::WritePng(*picture, PathIn(o, "train-" + std::to_string(n) + (movesRight ? "-right" : "-left") + ".png"));
     }
-  std::printf("wrote 36 train pictures to %s\n", o.out.c_str());
+  std::printf("wrote %d train pictures to %s\n", 2 * trains, o.out.c_str());
   return 0;
 }
 

@@ -1,4 +1,4 @@
-# saver_probe.exe: runs the saver's multimedia timer and single-instance
+# saver_probe.exe: runs the saver window's frame timer and single-instance
 # guard on their own, with the saver's own sources, for checks that the
 # whole program cannot show from outside.
 add_executable(saver_probe ${CMAKE_CURRENT_LIST_DIR}/saver_probe.cpp)

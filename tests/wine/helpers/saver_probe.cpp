@@ -1,80 +1,65 @@
-// Probe for the saver's multimedia timer and single-instance guard. Prints
+// Probe for the saver window's frame timer and single-instance guard. Prints
 // one "name value" line per observation; the Wine test compares them.
 //
-//   saver_probe mmtimer        the timer's states and restarts
+//   saver_probe frame-timer    when the timer is signalled
 //   saver_probe single-owner   the guard's refusals (bad owner, no name)
 //   saver_probe single-run MS  a guarded window that runs MS milliseconds
 //                              or until the guard ends it; prints how it ended
 #include <windows.h>
-#include <mmsystem.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "saver/run/win32/Application.h"
-#include "saver/run/win32/MMTimer.h"
+#include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
 
 namespace {
 
 void Line(const char* name, long long value) { printf("%s %lld\n", name, value); }
 
-int MMTimerChecks() {
-  kv::TMMTimer timer;
-  Line("default-enabled", timer.Enabled());
-  Line("default-interval", timer.Interval());
-  Line("default-resolution", timer.Resolution());
+double MillisSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
 
-  std::atomic<int> ticks{0};
-  timer.SetOnTimer([&](kv::TMMTimer&) { ++ticks; });
-  timer.SetInterval(20);
-  Sleep(100);
-  Line("interval-while-disabled-id", timer.TimerId());
-  Line("interval-while-disabled-ticks", ticks.load());
+// Waits up to 10 s for the timer; the milliseconds from `start`, or -1.
+double SignalledAfter(HANDLE timer, const LARGE_INTEGER& start) {
+  return WaitForSingleObject(timer, 10000) == WAIT_OBJECT_0 ? MillisSince(start) : -1;
+}
 
-  timer.SetEnabled(true);
-  const UINT first = timer.TimerId();
-  timer.SetEnabled(true);
-  const UINT second = timer.TimerId();
-  Line("enabled-twice-new-event", first != 0 && second != 0 && first != second);
-  // The first event is gone: killing it again is refused.
-  Line("enabled-twice-old-event-gone", timeKillEvent(first) != TIMERR_NOERROR);
-  Sleep(100);
-  Line("enabled-ticks", ticks.load() > 0);
+int FrameTimerChecks() {
+  kv::FrameTimer timer;
+  const HANDLE handle = timer.Handle();
+  Line("unarmed-signalled", WaitForSingleObject(handle, 0) == WAIT_OBJECT_0);
 
-  timer.SetEnabled(false);
-  Line("disabled-id", timer.TimerId());
-  ticks = 0;
-  Sleep(100);
-  Line("disabled-ticks", ticks.load());
+  // Armed for 300 ms: signalled, and never before it is due (a busy machine
+  // may make it late, never early).
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  timer.Arm(300'000);
+  const double after = SignalledAfter(handle, start);
+  Line("armed-signalled", after >= 0);
+  Line("not-before-due", after >= 295);
+  // Once: the wait took the signal, and no period brings another.
+  Line("signalled-again", WaitForSingleObject(handle, 200) == WAIT_OBJECT_0);
 
-  // The handler may restart its own timer, as the show does on every tick.
-  std::atomic<int> restarts{0};
-  timer.SetOnTimer([&](kv::TMMTimer& sender) {
-    sender.SetEnabled(false);
-    if (++restarts < 10) sender.SetEnabled(true);
-  });
-  timer.SetInterval(5);
-  timer.SetEnabled(true);
-  Sleep(500);
-  Line("restarts-from-handler", restarts.load());
-
-  // A refused start: the flag is stored before the start is tried.
-  kv::TMMTimer refused;
-  refused.SetInterval(0);
-  bool raised = false;
-  std::string message;
-  try {
-    refused.SetEnabled(true);
-  } catch (const kv::EMMTimer& e) {
-    raised = true;
-    message = e.what();
+  // A delay of 0 or less: at once.
+  for (const long long delay : {0LL, -5'000LL}) {
+    QueryPerformanceCounter(&start);
+    timer.Arm(delay);
+    const double now = SignalledAfter(handle, start);
+    Line(delay == 0 ? "zero-at-once" : "negative-at-once", now >= 0 && now < 2000);
   }
-  Line("refused-raises", raised);
-  printf("refused-message %s\n", message.c_str());
-  Line("refused-id", refused.TimerId());
-  Line("refused-enabled", refused.Enabled());
+
+  // Arming again replaces the earlier due time.
+  QueryPerformanceCounter(&start);
+  timer.Arm(60'000'000);
+  timer.Arm(1'000);
+  const double rearmed = SignalledAfter(handle, start);
+  Line("rearm-replaces", rearmed >= 0 && rearmed < 5000);
   return 0;
 }
 
@@ -143,9 +128,9 @@ int SingleRun(DWORD ms) {
 int wmain(int argc, wchar_t** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   std::wstring what = argc > 1 ? argv[1] : L"";
-  if (what == L"mmtimer") return MMTimerChecks();
+  if (what == L"frame-timer") return FrameTimerChecks();
   if (what == L"single-owner") return SingleOwnerChecks();
   if (what == L"single-run" && argc > 2) return SingleRun(static_cast<DWORD>(_wtoi(argv[2])));
-  fprintf(stderr, "usage: saver_probe mmtimer | single-owner | single-run MS\n");
+  fprintf(stderr, "usage: saver_probe frame-timer | single-owner | single-run MS\n");
   return 2;
 }
