@@ -284,12 +284,14 @@ int CloseWindows(const Args& args) {
   return 0;
 }
 
-// setup-hold-file PATH SECONDS: creates PATH (when missing) and keeps it
-// open without sharing for that long, like a file in use.
+// setup-hold-file PATH SECONDS [-share-read]: creates PATH (when missing)
+// and keeps it open for that long, like a file in use: without sharing, or
+// letting others read (and so run) it but not write or delete it.
 int HoldFile(const Args& args) {
-  if (args.size() != 2) return 2;
-  HANDLE file = CreateFileW(args[0].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (args.size() != 2 && !(args.size() == 3 && args[2] == L"-share-read")) return 2;
+  const DWORD share = args.size() == 3 ? FILE_SHARE_READ : 0;
+  HANDLE file = CreateFileW(args[0].c_str(), GENERIC_READ | (share ? 0 : GENERIC_WRITE), share, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     PrintLine(L"cannot open");
     return 1;
@@ -386,7 +388,7 @@ int DialogAnswer(const Args& args) {
 KV_DRIVER_COMMAND(L"setup-window-of", L"PATH [seconds] [-close]", WindowOf);
 KV_DRIVER_COMMAND(L"setup-run", L"COMMAND-LINE", RunCommandLine);
 KV_DRIVER_COMMAND(L"setup-dialog-answer", L"CAPTION yes|no|ok [seconds]", DialogAnswer);
-KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS", HoldFile);
+KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS [-share-read]", HoldFile);
 KV_DRIVER_COMMAND(L"setup-wait", L"[seconds]", SetupWait);
 KV_DRIVER_COMMAND(L"setup-state", L"", SetupState);
 KV_DRIVER_COMMAND(L"setup-text", L"CONTROL-ID", SetupText);
