@@ -18,10 +18,10 @@ kv_sources(config_win32 saver/config/win32)
 kv_sources(run_win32 saver/run/win32)
 
 # Helpers that the saver, setup and the test driver share.
-kv_layer(kv_common_win32 SOURCES ${common_win32} LINKS kv_common comctl32 shell32 shlwapi user32 gdi32 version)
+kv_layer(kv_common_win32 SOURCES ${common_win32} LINKS kv_common comctl32 shell32 shlwapi user32 gdi32 version advapi32)
 kv_layer(kv_graphics_win32 SOURCES ${graphics_win32} LINKS kv_graphics kv_common_win32 gdi32 user32)
 kv_layer(kv_config_win32 SOURCES ${config_win32} LINKS kv_config kv_common_win32 advapi32 version comctl32)
-kv_layer(kv_run_win32 SOURCES ${run_win32} LINKS kv_run kv_graphics_win32 kv_common_win32 winmm advapi32 shell32)
+kv_layer(kv_run_win32 SOURCES ${run_win32} LINKS kv_run kv_graphics_win32 kv_common_win32 winmm advapi32 shell32 ole32 uuid)
 
 # The screen saver: the entry point on top of everything.
 file(GLOB KV_SAVER_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/saver/win32/*.rc)

@@ -3,12 +3,15 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "common/MakerLinks.h"
+#include "common/win32/Elevation.h"
 #include "common/win32/ProgramFile.h"
 #include "common/win32/RUrllabel.h"
 #include "common/win32/WinText.h"
@@ -17,6 +20,7 @@
 namespace kv {
 
 const wchar_t kSetupWindowClass[] = L"KestranoSetupForm";
+const wchar_t kAllUsersPartSwitch[] = L"/all-users-part";
 
 namespace {
 
@@ -24,21 +28,24 @@ namespace {
 const wchar_t kFirmLine[] = L"Nordquell Modellbahn-Software, Lübeck";
 const wchar_t kPublisher[] = L"Nordquell Modellbahn-Software";
 const wchar_t kMailSubject[] = L"[KS].Feedback";
-const wchar_t kProductLinkCaption[] = L"Homepage";
-const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// The client area and the places of the controls, in pixels at 96 dpi.
+// The client area and the places of the controls, in pixels at 96 dpi. The
+// product's address has a line of its own, and the two ways of installing
+// sit between the group box and the buttons.
 const int kClientWidth = 474;
-const int kClientHeight = 260;
+const int kClientHeight = 344;
 const int kGroupLeft = 8;
 const int kGroupTop = 72;
+const int kGroupHeight = 153;
+const int kButtonsTop = 308;
 
 // Buffers for the system and temporary directories: MAX_PATH + 1.
 const int kPathBuffer = 261;
 
 class RegistryWriteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  RegistryWriteError(const std::string& what, LONG code) : std::runtime_error(what), code(code) {}
+  LONG code;
 };
 
 std::wstring SystemMessage(LONG error) {
@@ -53,7 +60,14 @@ void WriteString(HKEY key, const std::wstring& keyPath, const wchar_t* name, con
                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   if (result != ERROR_SUCCESS)
     throw RegistryWriteError(WideToUtf8(L"Failed to set data for '" + std::wstring(name) + L"' in " + keyPath + L". " +
-                                  SystemMessage(result)));
+                                  SystemMessage(result)), result);
+}
+
+void WriteDword(HKEY key, const std::wstring& keyPath, const wchar_t* name, DWORD value) {
+  LONG result = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  if (result != ERROR_SUCCESS)
+    throw RegistryWriteError(WideToUtf8(L"Failed to set data for '" + std::wstring(name) + L"' in " + keyPath + L". " +
+                                  SystemMessage(result)), result);
 }
 
 // "major.minor.release.build" of a file's version resource; empty when it
@@ -72,6 +86,70 @@ std::wstring ReplacePlaceholder(std::wstring text, const std::wstring& value) {
   size_t at = text.find(L"%s");
   if (at != std::wstring::npos) text.replace(at, 2, value);
   return text;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// The uninstall entry of the saver at `target` under `root` (HKLM for all
+// users, HKCU for this user).
+void WriteUninstallEntry(HKEY root, const std::wstring& product, const std::wstring& target) {
+  const std::wstring keyPath = Utf8ToWide(kUninstallRootKey) + product;
+  HKEY key = nullptr;
+  LONG result = RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                                nullptr);
+  if (result != ERROR_SUCCESS)
+    throw RegistryWriteError(WideToUtf8(L"Failed to create key " + keyPath + L". " + SystemMessage(result)), result);
+  try {
+    WriteString(key, keyPath, L"DisplayName", product);
+    WriteString(key, keyPath, L"UninstallString", L"\"" + target + L"\" /U");
+    // What the list of installed programs shows besides the name.
+    WriteString(key, keyPath, L"DisplayIcon", target);
+    std::wstring version = FileVersionOf(target);
+    if (!version.empty()) WriteString(key, keyPath, L"DisplayVersion", version);
+    WriteString(key, keyPath, L"Publisher", kPublisher);
+    WriteString(key, keyPath, L"InstallLocation", FolderOf(target));
+    // Only removal is offered: there is nothing to change or repair.
+    WriteDword(key, keyPath, L"NoModify", 1);
+    WriteDword(key, keyPath, L"NoRepair", 1);
+  } catch (...) {
+    RegCloseKey(key);
+    throw;
+  }
+  RegCloseKey(key);
+}
+
+// Whether this setup and Windows are 64-bit.
+InstallMachine ThisMachine() {
+  InstallMachine machine;
+  machine.setupIs64Bit = sizeof(void*) == 8;
+  machine.windowsIs64Bit = machine.setupIs64Bit;
+  if (!machine.setupIs64Bit) {
+    BOOL wow64 = FALSE;
+    // Windows 10 1511 and later name the machine; IsWow64Process is enough here.
+    if (IsWow64Process(GetCurrentProcess(), &wow64)) machine.windowsIs64Bit = wow64 != FALSE;
+  }
+  return machine;
+}
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  wchar_t* path = nullptr;
+  std::wstring result;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path))) result = path;
+  CoTaskMemFree(path);
+  return result;
+}
+
+// The saver embedded in `instance`, written to `target`: 0 or the export's code.
+int32_t ExportSaver(TResourceExport& exporter, const std::wstring& target) {
+  exporter.ExportFileName = target;
+  try {
+    return exporter.ExportResource();
+  } catch (const std::exception&) {
+    return 32;  // the file could not be created
+  }
 }
 
 }  // namespace
@@ -160,7 +238,7 @@ void TSetupForm::FormCreate() {
   // The title panel is drawn in WM_DRAWITEM: a raised inner and lowered
   // outer bevel around the centred title line.
   AddControl(L"STATIC", (Text(202) + L" " + Text(1)).c_str(), SS_OWNERDRAW, kIdTitel, 8, 8, 457, 57, titleFont_);
-  AddControl(L"BUTTON", L"", BS_GROUPBOX, kIdGroupBox1, gx, gy, 457, 137, font_);
+  AddControl(L"BUTTON", L"", BS_GROUPBOX, kIdGroupBox1, gx, gy, 457, kGroupHeight, font_);
 
   // The picture keeps its own size, like an auto-sized image.
   HWND image = AddControl(L"STATIC", L"", SS_BITMAP, kIdImage1, gx + 8, gy + 15, 0, 0, font_);
@@ -217,12 +295,12 @@ void TSetupForm::FormCreate() {
   AddControl(L"STATIC", L"E-Mail:", SS_LEFT | SS_NOPREFIX, kIdStaticText7, gx + 194, gy + 96, 36, 17, font_);
   const std::wstring rights = Text(206);
   fitted(rights, 183, 252, [&](int left, int width, HFONT font) {
-    AddControl(L"STATIC", rights.c_str(), centred, kIdRechte, gx + left, gy + 112, width, 17, font);
+    AddControl(L"STATIC", rights.c_str(), centred, kIdRechte, gx + left, gy + 128, width, 17, font);
   });
 
   // Link labels take the width of their caption, as auto-sized labels do;
-  // the product link follows the mail address when that is wider than the
-  // room before it.
+  // the product's address, shown as it reads, is centred on a line of its
+  // own right of the picture (beside the mail address it would not fit).
   auto addLink = [&](int id, int left, int top, const std::wstring& caption, TUrlType type, const std::wstring& url) {
     RECT bounds{Scale(left), Scale(top), Scale(left + captionWidth(caption)), Scale(top + 13)};
     TRUrllabel* label = TRUrllabel::Create(hwnd_, id, caption, bounds);
@@ -235,16 +313,38 @@ void TSetupForm::FormCreate() {
   addLink(kIdUrl3, gx + 229, gy + 56, kFirmWebAddress, TUrlType::Http, kFirmWebAddress);
   TRUrllabel* mail = addLink(kIdUrl1, gx + 230, gy + 96, kAuthorMailAddress, TUrlType::Mail, kAuthorMailAddress);
   if (mail) mail->SetMailSubject(kMailSubject);
-  const int productLeft = std::max(313, 230 + captionWidth(kAuthorMailAddress) + 8);
-  addLink(kIdUrl2, gx + productLeft, gy + 96, kProductLinkCaption, TUrlType::Http, kProductWebAddress);
+  const int roomLeft = 8 + 153 + 4, roomRight = 457 - 6;
+  const int productLeft = std::max(roomLeft, (roomLeft + roomRight - captionWidth(kProductWebAddress)) / 2);
+  addLink(kIdUrl2, gx + productLeft, gy + 112, kProductWebAddress, TUrlType::Http, kProductWebAddress);
   SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
 
-  AddControl(L"BUTTON", L"Info", BS_PUSHBUTTON | WS_TABSTOP, kIdInfo, 8, 224, 75, 25, font_);
-  HWND progress = AddControl(PROGRESS_CLASSW, L"", 0, kIdProgressBar, 116, 228, 165, 16, font_);
+  // The two ways of installing; all users unless this setup cannot offer it.
+  machine_ = ThisMachine();
+  wchar_t systemDir[kPathBuffer] = {};
+  GetSystemDirectoryW(systemDir, kPathBuffer);
+  folders_.systemDirectory = WideToUtf8(systemDir);
+  folders_.localAppData = WideToUtf8(KnownFolder(FOLDERID_LocalAppData));
+  const bool allUsersOffered = PlanInstall(InstallScope::AllUsers, machine_, folders_, "").offered;
+  const bool thisUserOffered = PlanInstall(InstallScope::ThisUser, machine_, folders_, "").offered;
+  const int scopeTop = kGroupTop + kGroupHeight + 7;
+  HWND allUsers = AddControl(L"BUTTON", Text(301).c_str(), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+                             kIdScopeAllUsers, 8, scopeTop, 457, 17, font_);
+  HWND thisUser =
+      AddControl(L"BUTTON", Text(302).c_str(), BS_AUTORADIOBUTTON, kIdScopeThisUser, 8, scopeTop + 19, 457, 17, font_);
+  EnableWindow(allUsers, allUsersOffered);
+  EnableWindow(thisUser, thisUserOffered);
+  CheckDlgButton(hwnd_, allUsersOffered ? kIdScopeAllUsers : kIdScopeThisUser, BST_CHECKED);
+  AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kIdScopeNote, 8, scopeTop + 40, 457, 30, font_);
+  ShowScopeNote();
+
+  AddControl(L"BUTTON", L"Info", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, kIdInfo, 8, kButtonsTop, 75, 25, font_);
+  HWND progress = AddControl(PROGRESS_CLASSW, L"", 0, kIdProgressBar, 116, kButtonsTop + 4, 165, 16, font_);
   SendMessageW(progress, PBM_SETRANGE32, 0, 100);
-  HWND start = AddControl(L"BUTTON", L"Start", BS_DEFPUSHBUTTON | WS_TABSTOP, kIdStart, 304, 224, 75, 25, font_);
-  AddControl(L"BUTTON", Text(203).c_str(), BS_PUSHBUTTON | WS_TABSTOP, kIdEnd, 390, 224, 75, 25, font_);
+  HWND start = AddControl(L"BUTTON", L"Start", BS_DEFPUSHBUTTON | WS_TABSTOP, kIdStart, 304, kButtonsTop, 75, 25,
+                          font_);
+  EnableWindow(start, allUsersOffered || thisUserOffered);
+  AddControl(L"BUTTON", Text(203).c_str(), BS_PUSHBUTTON | WS_TABSTOP, kIdEnd, 390, kButtonsTop, 75, 25, font_);
   SetFocus(start);
 
   TargetPath.clear();
@@ -279,44 +379,136 @@ bool TSetupForm::AskForTarget() {
   return true;
 }
 
-void TSetupForm::WriteUninstallEntry() {
-  const std::wstring product = Text(1);
-  const std::wstring keyPath = kUninstallRoot + product;
-  HKEY key = nullptr;
-  LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                nullptr, &key, nullptr);
-  if (result != ERROR_SUCCESS)
-    throw RegistryWriteError(WideToUtf8(L"Failed to create key " + keyPath + L". " + SystemMessage(result)));
-  try {
-    WriteString(key, keyPath, L"DisplayName", product);
-    WriteString(key, keyPath, L"UninstallString", L"\"" + TargetPath + L"\" /U");
-    // What the list of installed programs shows besides the name.
-    WriteString(key, keyPath, L"DisplayIcon", TargetPath);
-    std::wstring version = FileVersionOf(TargetPath);
-    if (!version.empty()) WriteString(key, keyPath, L"DisplayVersion", version);
-    WriteString(key, keyPath, L"Publisher", kPublisher);
-  } catch (...) {
-    RegCloseKey(key);
-    throw;
+InstallScope TSetupForm::Scope() const {
+  return IsDlgButtonChecked(hwnd_, kIdScopeThisUser) == BST_CHECKED ? InstallScope::ThisUser : InstallScope::AllUsers;
+}
+
+void TSetupForm::ShowScopeNote() {
+  std::wstring note;
+  if (!PlanInstall(InstallScope::AllUsers, machine_, folders_, "").offered) note = Text(304) + L" ";
+  if (Scope() == InstallScope::ThisUser) note += Text(303);
+  SetDlgItemTextW(hwnd_, kIdScopeNote, note.c_str());
+}
+
+bool TSetupForm::WriteHere(const InstallPlan& plan) {
+  if (ExportSaver(ResourceExportProgram, TargetPath) != 0) return false;
+  SetProgress(80);
+  WriteUninstallEntry(plan.root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, Text(1),
+                      TargetPath);
+  return true;
+}
+
+std::optional<bool> TSetupForm::WriteElevated() {
+  // The elevated copy may run as another account with another language:
+  // the entry's name follows this user's.
+  const std::wstring parameters = std::wstring(kAllUsersPartSwitch) + L" " +
+                                  Utf8ToWide(QuoteArgument(WideToUtf8(TargetPath))) + L" " +
+                                  std::to_wstring(LanguageOffset);
+  const ElevatedRun run = RunElevatedAndWait(hwnd_, ProgramFilePath(), parameters);
+  if (run.state == ElevatedRun::State::Refused) {
+    MessageBoxW(hwnd_, Text(104).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
+    return std::nullopt;
   }
-  RegCloseKey(key);
+  const DWORD kind = run.exitCode & 0xFFFFF000u;
+  if (run.state == ElevatedRun::State::Ran && run.exitCode == kPartDone) {
+    SetProgress(80);
+    return true;
+  }
+  if (run.state == ElevatedRun::State::Ran && kind == kPartWriteFailed) return false;
+  if (run.state == ElevatedRun::State::Ran && kind == kPartEntryFailed) {
+    SetProgress(80);
+    MessageBoxW(hwnd_, ReplacePlaceholder(Text(106), SystemMessage(static_cast<LONG>(run.exitCode & 0xFFF))).c_str(),
+                LanguageOffset ? L"Error" : L"Fehler", MB_OK | MB_ICONERROR);
+    return std::nullopt;
+  }
+  const std::wstring why = run.state == ElevatedRun::State::Ran
+                               ? L"exit code " + std::to_wstring(run.exitCode)
+                               : SystemMessage(static_cast<LONG>(run.error));
+  MessageBoxW(hwnd_, ReplacePlaceholder(Text(105), why).c_str(), LanguageOffset ? L"Error" : L"Fehler",
+              MB_OK | MB_ICONERROR);
+  return std::nullopt;
+}
+
+// A shortcut that runs the "install" verb's command on the saver: the way
+// back to it once another saver has been chosen.
+void TSetupForm::CreateStartMenuEntry() {
+  // The command the shell runs for the verb, e.g.
+  // "C:\Windows\system32\rundll32.exe desk.cpl,InstallScreenSaver %l".
+  std::wstring command(2048, L'\0');
+  DWORD size = static_cast<DWORD>(command.size());
+  if (FAILED(AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, L".scr", L"install", command.data(), &size)))
+    command = L"rundll32.exe desk.cpl,InstallScreenSaver %l";
+  command.resize(wcslen(command.c_str()));
+  std::wstring program, arguments;
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(command.c_str(), &argc);
+  if (argv && argc >= 1) {
+    program = argv[0];
+    const size_t at = command.find(program);
+    size_t rest = at == std::wstring::npos ? std::wstring::npos : at + program.size();
+    if (rest < command.size() && command[rest] == L'"') ++rest;
+    arguments = rest < command.size() ? command.substr(rest) : L"";
+    while (!arguments.empty() && arguments.front() == L' ') arguments.erase(0, 1);
+  }
+  if (argv) LocalFree(argv);
+  // The file's place, as the shell puts it in for %1 or %l (a file path
+  // holds no quotation mark, so it cannot end a quoted argument).
+  for (const wchar_t* placeholder : {L"%1", L"%l", L"%L"}) {
+    for (size_t at = arguments.find(placeholder); at != std::wstring::npos; at = arguments.find(placeholder, at))
+      arguments.replace(at, 2, TargetPath), at += TargetPath.size();
+  }
+  if (program.find(L'\\') == std::wstring::npos) {
+    wchar_t systemDir[kPathBuffer] = {};
+    GetSystemDirectoryW(systemDir, kPathBuffer);
+    program = std::wstring(systemDir) + L"\\" + program;
+  }
+
+  const std::wstring link = KnownFolder(FOLDERID_Programs) + L"\\" +
+                            Utf8ToWide(StartMenuEntryName(LanguageOffset ? UiLanguage::English : UiLanguage::German));
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  HRESULT result = E_FAIL;
+  IShellLinkW* shellLink = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&shellLink)))) {
+    shellLink->SetPath(program.c_str());
+    shellLink->SetArguments(arguments.c_str());
+    shellLink->SetIconLocation(TargetPath.c_str(), 0);
+    shellLink->SetDescription(Text(1).c_str());
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      result = file->Save(link.c_str(), TRUE);
+      file->Release();
+    }
+    shellLink->Release();
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  if (FAILED(result))
+    MessageBoxW(hwnd_, ReplacePlaceholder(Text(107), SystemMessage(result)).c_str(),
+                LanguageOffset ? L"Warning" : L"Warnung", MB_OK | MB_ICONWARNING);
 }
 
 void TSetupForm::btStartClick() {
-  wchar_t systemDir[kPathBuffer] = {};
-  GetSystemDirectoryW(systemDir, kPathBuffer);
-  TargetPath = std::wstring(systemDir) + L"\\" + Text(2);
+  const InstallScope scope = Scope();
+  const InstallPlan plan = PlanInstall(scope, machine_, folders_, WideToUtf8(Text(2)));
+  if (!plan.offered) return;  // its button is disabled
+  TargetPath = Utf8ToWide(plan.targetPath);
+  const bool elevatedStep = plan.needsAdministrator && !ProcessIsElevated();
   SetProgress(10);
   for (;;) {
-    ResourceExportProgram.ExportFileName = TargetPath;
-    int32_t code;
-    try {
-      code = ResourceExportProgram.ExportResource();
-    } catch (const std::exception&) {
-      code = 32;  // the file could not be created
+    if (scope == InstallScope::ThisUser) SHCreateDirectoryExW(nullptr, FolderOf(TargetPath).c_str(), nullptr);
+    bool written;
+    if (elevatedStep) {
+      std::optional<bool> result = WriteElevated();
+      if (!result) return;  // the user has been told; Start can be pressed again
+      written = *result;
+    } else {
+      written = WriteHere(plan);
     }
-    if (code != 0) {
-      if (MessageBoxW(hwnd_, Text(101).c_str(), LanguageOffset ? L"Warning" : L"Warnung",
+    if (!written) {
+      const std::wstring question = scope == InstallScope::AllUsers
+                                        ? Text(101)
+                                        : ReplacePlaceholder(Text(108), FolderOf(TargetPath));
+      if (MessageBoxW(hwnd_, question.c_str(), LanguageOffset ? L"Warning" : L"Warnung",
                       MB_YESNO | MB_ICONWARNING) == IDYES &&
           AskForTarget())
         continue;
@@ -325,13 +517,16 @@ void TSetupForm::btStartClick() {
       MessageBoxW(hwnd_, Text(102).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
       return;
     }
-    SetProgress(80);
-    WriteUninstallEntry();
     SetProgress(90);
+    if (plan.startMenuEntry) CreateStartMenuEntry();
+    // This process, not an elevated copy, hands the saver over: the
+    // screen-saver setting that changes is this user's.
     ShellExecuteW(hwnd_, L"install", TargetPath.c_str(), L"", L"", SW_SHOWNORMAL);
     HWND start = GetDlgItem(hwnd_, kIdStart);
     HWND end = GetDlgItem(hwnd_, kIdEnd);
     EnableWindow(start, FALSE);
+    EnableWindow(GetDlgItem(hwnd_, kIdScopeAllUsers), FALSE);
+    EnableWindow(GetDlgItem(hwnd_, kIdScopeThisUser), FALSE);
     SetWindowTextW(end, Text(201).c_str());
     // The end button is now the one Enter presses.
     SendMessageW(start, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
@@ -340,6 +535,25 @@ void TSetupForm::btStartClick() {
     SetProgress(100);
     return;
   }
+}
+
+DWORD RunAllUsersPart(HINSTANCE instance, const std::wstring& target, const std::wstring& languageOffset) {
+  if (target.empty() || target.find(L'\\') == std::wstring::npos || (languageOffset != L"0" && languageOffset != L"10"))
+    return kPartBadCommand;
+  TResourceExport exporter(instance);
+  exporter.ResourceName = L"setup";
+  exporter.ResourceCategory = L"SETUPDATA";
+  exporter.Overwrite = true;
+  if (ExportSaver(exporter, target) != 0) return kPartWriteFailed | (GetLastError() & 0xFFF);
+  const UINT offset = languageOffset == L"0" ? 0 : 10;
+  const wchar_t* text = nullptr;
+  const int length = LoadStringW(instance, 1 + offset, reinterpret_cast<LPWSTR>(&text), 0);
+  try {
+    WriteUninstallEntry(HKEY_LOCAL_MACHINE, std::wstring(text, length > 0 ? length : 0), target);
+  } catch (const RegistryWriteError& e) {
+    return kPartEntryFailed | (static_cast<DWORD>(e.code) & 0xFFF);
+  }
+  return kPartDone;
 }
 
 std::wstring TSetupForm::ReadmeCopyPath() const {
@@ -425,6 +639,10 @@ LRESULT TSetupForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
           case kIdEnd:
             btEndClick();
+            return 0;
+          case kIdScopeAllUsers:
+          case kIdScopeThisUser:
+            ShowScopeNote();
             return 0;
         }
         break;

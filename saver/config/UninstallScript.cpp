@@ -1,5 +1,7 @@
 #include "saver/config/UninstallScript.h"
 
+#include <vector>
+
 namespace kv {
 
 const char* UninstallEntryKey(UiLanguage language) {
@@ -14,19 +16,6 @@ MessageText UninstallConfirmation(UiLanguage language) {
             "L\xC3\xB6schen einer Datei best\xC3\xA4tigen"};
   }
   return {"Do you really want to remove Kestrano VEXA new 2001 from your computer?", "Confirmation"};
-}
-
-MessageText UninstallFileKept(UiLanguage language, const std::string& programPathUtf8) {
-  if (language == UiLanguage::German) {
-    return {"Die Einstellungen von Kestrano VEXA neu 2001 wurden entfernt. Die Programmdatei "
-            "kann nicht automatisch gel\xC3\xB6scht werden; bitte l\xC3\xB6schen Sie sie selbst:\n\n" +
-                programPathUtf8,
-            "Kestrano VEXA neu 2001"};
-  }
-  return {"The settings of Kestrano VEXA new 2001 have been removed. The program file cannot be "
-          "deleted automatically; please delete it yourself:\n\n" +
-              programPathUtf8,
-          "Kestrano VEXA new 2001"};
 }
 
 bool IsQuotableInBatch(const std::string& oem) {
@@ -57,18 +46,29 @@ std::string Quoted(const std::string& oem) {
 }  // namespace
 
 std::optional<std::string> BuildUninstallScript(const std::string& programOem,
-                                                const std::string& batchOem) {
+                                                const std::string& batchOem,
+                                                const std::string& lockOem) {
   if (!IsQuotableInBatch(programOem) || !IsQuotableInBatch(batchOem)) return std::nullopt;
+  if (!lockOem.empty() && !IsQuotableInBatch(lockOem)) return std::nullopt;
   const std::string program = Quoted(programOem);
   const std::string batch = Quoted(batchOem);
   // Delayed expansion is switched off explicitly: with it on (a registry
   // default can do that) a `!` in a path would expand as well. The pause
   // after a failed try is a ping to the local host, the one waiting command
   // every cmd.exe has.
-  const std::string lines[] = {
+  std::vector<std::string> lines = {
       "@echo off",
       "setlocal DisableDelayedExpansion",
       "set /a kvtries=0",
+  };
+  if (!lockOem.empty()) {
+    // The lock is released by the kernel when the uninstall ends, even
+    // when it is killed: this loop always ends.
+    const std::string lock = Quoted(lockOem);
+    lines.insert(lines.end(), {":0", "del " + lock + " 2>nul", "If not exist " + lock + " Goto 1",
+                               "ping -n 2 127.0.0.1 >nul", "Goto 0"});
+  }
+  lines.insert(lines.end(), {
       ":1",
       "del " + program,
       "If not exist " + program + " Goto 2",
@@ -78,7 +78,7 @@ std::optional<std::string> BuildUninstallScript(const std::string& programOem,
       "Goto 1",
       ":2",
       "del " + batch,
-  };
+  });
   std::string script;
   for (const std::string& line : lines) script += line + "\r\n";
   return script;

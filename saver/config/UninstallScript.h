@@ -36,9 +36,6 @@ struct MessageText {
 };
 // The confirmation question (Yes / No).
 MessageText UninstallConfirmation(UiLanguage language);
-// Said when the program file cannot be handed to a batch file: the registry
-// entries are gone, the file stays and the user deletes it.
-MessageText UninstallFileKept(UiLanguage language, const std::string& programPathUtf8);
 
 // The longest path, in characters, that the command interpreter's `del` and
 // `if exist` can reach (the platform's path limit less the terminating zero;
@@ -59,8 +56,12 @@ std::string DoublePercent(const std::string& oem);
 
 // The whole batch file, lines ending in CR LF: delete programOem until it is
 // gone or the tries are used up, then delete batchOem (the batch file itself).
-// Nothing when either path is not quotable.
+// With a lock file, the tries begin only once the lock can be deleted: the
+// uninstall that started the batch keeps it open until it ends, so its
+// closing message may stay open as long as the user likes. Nothing when a
+// path is not quotable.
 std::optional<std::string> BuildUninstallScript(const std::string& programOem,
-                                                const std::string& batchOem);
+                                                const std::string& batchOem,
+                                                const std::string& lockOem = {});
 
 }  // namespace kv

@@ -59,6 +59,25 @@ TEST(UninstallScript, PercentIsDoubledInBothPaths) {
   EXPECT_EQ(lines[11], "del \"C:\\t%%\\KS1.bat\"");
 }
 
+TEST(UninstallScript, WithALockTheTriesBeginOnlyOnceTheLockIsGone) {
+  auto script = BuildUninstallScript("C:\\W\\s.scr", "C:\\T\\KS1.bat", "C:\\T\\100% lock.tmp");
+  ASSERT_TRUE(script.has_value());
+  auto lines = Lines(*script);
+  ASSERT_EQ(lines.size(), 17u);
+  const std::vector<std::string> wait(lines.begin() + 3, lines.begin() + 9);
+  const std::vector<std::string> expected = {
+      ":0",
+      "del \"C:\\T\\100%% lock.tmp\" 2>nul",
+      "If not exist \"C:\\T\\100%% lock.tmp\" Goto 1",
+      "ping -n 2 127.0.0.1 >nul",
+      "Goto 0",
+      ":1",
+  };
+  EXPECT_EQ(wait, expected);
+  EXPECT_EQ(lines[9], "del \"C:\\W\\s.scr\"");
+  EXPECT_FALSE(BuildUninstallScript("C:\\W\\s.scr", "C:\\T\\KS1.bat", "C:\\T\\\"&x").has_value());
+}
+
 TEST(UninstallScript, RefusesWhatCannotStandBetweenQuotes) {
   const std::string good = "C:\\x\\s.scr";
   const std::string bad[] = {
@@ -88,10 +107,6 @@ TEST(UninstallScript, KeysAndTextsFollowTheLanguage) {
   auto en = UninstallConfirmation(UiLanguage::English);
   EXPECT_EQ(en.text, "Do you really want to remove Kestrano VEXA new 2001 from your computer?");
   EXPECT_EQ(en.title, "Confirmation");
-  EXPECT_NE(UninstallFileKept(UiLanguage::English, "C:\\p\\s.scr").text.find("C:\\p\\s.scr"),
-            std::string::npos);
-  EXPECT_NE(UninstallFileKept(UiLanguage::German, "C:\\p\\s.scr").text.find("C:\\p\\s.scr"),
-            std::string::npos);
 }
 
 }  // namespace

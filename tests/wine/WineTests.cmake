@@ -6,7 +6,7 @@ add_executable(kvdriver ${KV_DRIVER_SOURCES})
 kv_include_root(kvdriver PRIVATE tests/wine/driver)
 target_link_options(kvdriver PRIVATE ${KV_STATIC_LINK} -municode)
 # The driver reads version resources with the saver's own code.
-target_link_libraries(kvdriver PRIVATE kv_config_win32 gdi32 user32 advapi32 shell32 version)
+target_link_libraries(kvdriver PRIVATE kv_config_win32 gdi32 user32 advapi32 shell32 ole32 uuid version)
 
 # Small Windows helpers that the tests build alongside (fake system DLLs and
 # the like): tests/wine/helpers/<name>.cpp, each its own module.

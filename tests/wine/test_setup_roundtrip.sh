@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The round trip: setup installs the saver, the installed file runs as a
 # saver, and its uninstall entry, answered with Yes, removes the file, the
-# settings and the entry again.
+# settings and the entry again and says so.
 . "${KV_SOURCE:?}/tests/wine/lib.sh" || exit 1
 
 product="Kestrano Vexa new 2001"
@@ -53,6 +53,10 @@ fi
 en drv setup-run "$uninstall" >/dev/null
 check "the uninstall asks" "$(en drv setup-dialog-answer Confirmation yes 20)" \
   "text=Do you really want to remove Kestrano VEXA new 2001 from your computer?"
+# The closing message says what went; the file goes once it is closed.
+said=$(en drv setup-dialog-answer 'Kestrano VEXA new 2001' ok 20) || true
+check "the closing message says the file goes" \
+  "$(grep -cF "The program file is deleted as soon as this message is closed." <<<"$said")" 1
 for _ in $(seq 1 300); do [ -e "$target" ] || break; sleep 0.1; done
 [ -e "$target" ] && left=present || left=removed
 check "the installed file is removed" "$left" removed

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ const int kIdInfo = 111;
 const int kIdProgressBar = 112;
 const int kIdStart = 113;
 const int kIdEnd = 114;
+const int kIdScopeAllUsers = 115;
+const int kIdScopeThisUser = 116;
+const int kIdScopeNote = 117;
 // The file-name box of the save dialog (combo box, or edit in older styles).
 const int kFileNameCombo = 0x47c;
 const int kFileNameEdit = 0x480;
@@ -140,6 +144,53 @@ int SetupPress(const Args& args) {
   }
   PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
   return 0;
+}
+
+// setup-scope [all|user]: prints both ways of installing (text, checked,
+// enabled) and the note below them; with an argument it first clicks that way.
+int SetupScope(const Args& args) {
+  HWND hwnd = SetupWindow();
+  if (!hwnd || args.size() > 1) return hwnd ? 2 : 1;
+  if (args.size() == 1) {
+    const int id = args[0] == L"all" ? kIdScopeAllUsers : args[0] == L"user" ? kIdScopeThisUser : 0;
+    if (!id) return 2;
+    SendMessageW(GetDlgItem(hwnd, id), BM_CLICK, 0, 0);
+  }
+  for (int id : {kIdScopeAllUsers, kIdScopeThisUser}) {
+    HWND button = GetDlgItem(hwnd, id);
+    const bool checked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    PrintLine(std::wstring(id == kIdScopeAllUsers ? L"all=" : L"user=") + (checked ? L"checked " : L"unchecked ") +
+              (IsWindowEnabled(button) ? L"enabled " : L"disabled ") + TextOf(button));
+  }
+  PrintLine(L"note=" + TextOf(GetDlgItem(hwnd, kIdScopeNote)));
+  return 0;
+}
+
+// shortcut-info PATH: the target and the arguments of a shortcut (.lnk).
+int ShortcutInfo(const Args& args) {
+  if (args.size() != 1) return 2;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  int rc = 1;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      if (SUCCEEDED(file->Load(args[0].c_str(), STGM_READ))) {
+        wchar_t target[MAX_PATH * 2] = {}, arguments[4096] = {};
+        link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH);
+        link->GetArguments(arguments, static_cast<int>(std::size(arguments)));
+        PrintLine(std::wstring(L"target=") + target);
+        PrintLine(std::wstring(L"arguments=") + arguments);
+        rc = 0;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  if (rc) PrintLine(L"no shortcut");
+  CoUninitialize();
+  return rc;
 }
 
 // A message box's text (its longest static text, line breaks as blanks) and
@@ -284,12 +335,14 @@ int CloseWindows(const Args& args) {
   return 0;
 }
 
-// setup-hold-file PATH SECONDS: creates PATH (when missing) and keeps it
-// open without sharing for that long, like a file in use.
+// setup-hold-file PATH SECONDS [-share-read]: creates PATH (when missing)
+// and keeps it open for that long, like a file in use: without sharing, or
+// letting others read (and so run) it but not write or delete it.
 int HoldFile(const Args& args) {
-  if (args.size() != 2) return 2;
-  HANDLE file = CreateFileW(args[0].c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (args.size() != 2 && !(args.size() == 3 && args[2] == L"-share-read")) return 2;
+  const DWORD share = args.size() == 3 ? FILE_SHARE_READ : 0;
+  HANDLE file = CreateFileW(args[0].c_str(), GENERIC_READ | (share ? 0 : GENERIC_WRITE), share, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     PrintLine(L"cannot open");
     return 1;
@@ -386,8 +439,10 @@ int DialogAnswer(const Args& args) {
 KV_DRIVER_COMMAND(L"setup-window-of", L"PATH [seconds] [-close]", WindowOf);
 KV_DRIVER_COMMAND(L"setup-run", L"COMMAND-LINE", RunCommandLine);
 KV_DRIVER_COMMAND(L"setup-dialog-answer", L"CAPTION yes|no|ok [seconds]", DialogAnswer);
-KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS", HoldFile);
+KV_DRIVER_COMMAND(L"setup-hold-file", L"PATH SECONDS [-share-read]", HoldFile);
 KV_DRIVER_COMMAND(L"setup-wait", L"[seconds]", SetupWait);
+KV_DRIVER_COMMAND(L"setup-scope", L"[all|user]", SetupScope);
+KV_DRIVER_COMMAND(L"shortcut-info", L"PATH", ShortcutInfo);
 KV_DRIVER_COMMAND(L"setup-state", L"", SetupState);
 KV_DRIVER_COMMAND(L"setup-text", L"CONTROL-ID", SetupText);
 KV_DRIVER_COMMAND(L"setup-press", L"info|start|end [-force]", SetupPress);
