@@ -11,6 +11,9 @@ gtest_discover_tests(kv_tests DISCOVERY_TIMEOUT 60)
 
 add_executable(kestrano-play ${CMAKE_SOURCE_DIR}/tools/kestrano-play/main.cpp)
 target_link_libraries(kestrano-play PRIVATE kv_run kv_pictures)
+add_test(NAME player.pixel_size_lowered
+         COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:kestrano-play> -DOUT=${CMAKE_BINARY_DIR}/player-pixel-size
+                 -P ${CMAKE_SOURCE_DIR}/tests/native/player_pixel_size.cmake)
 
 # The screen sampler the Wine tests watch the saver's screen with (X11 and
 # its shared-memory extension).

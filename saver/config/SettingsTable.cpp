@@ -66,7 +66,8 @@ const SettingRow kSettings[] = {
      .playerOption = "--pixel-size", .playerValue = "N",
      .playerLow = std::numeric_limits<int32_t>::min() + 1, .playerHigh = std::numeric_limits<int32_t>::max(),
      .playerHelp = "\"Pixel Size\": 0 automatic (at least 720 rows per\n"
-                   "monitor), 1 to 4 screen pixels per show pixel"},
+                   "monitor), 1 to 4 screen pixels per show pixel; lowered\n"
+                   "where the show would keep fewer than 640 x 480 pixels"},
 
     // Timing.
     {.member = &S::SpeedFadeLogo, .subkey = "Timing", .valueName = "Speed FadeLogo", .readCeiling = kNoCeiling,
