@@ -34,7 +34,9 @@ class Canvas {
 
   // Moves what is inside r by dx pixels horizontally, clipped to r. The
   // column the move uncovers keeps what it had: the scroll does not paint it.
-  virtual void ScrollHorizontally(const Rect& r, int dx) = 0;
+  // Returns the pixels that changed (a canvas that cannot tell returns all
+  // it wrote); empty when none did.
+  virtual Rect ScrollHorizontally(const Rect& r, int dx) = 0;
 
   // r filled with the brush colour.
   virtual void FillRect(const Rect& r) = 0;

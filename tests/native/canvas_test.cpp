@@ -125,7 +125,7 @@ TEST(MemoryCanvas, ScrollMarksOnlyThePixelsThatChange) {
   for (const Case& c : cases) {
     Bitmap target = Make(start);
     MemoryCanvas canvas(target);
-    canvas.ScrollHorizontally(c.r, c.dx);
+    EXPECT_EQ(canvas.ScrollHorizontally(c.r, c.dx), c.changed) << c.r.left << ".." << c.r.right << " by " << c.dx;
     EXPECT_EQ(Show(target), c.expected) << c.r.left << ".." << c.r.right << " by " << c.dx;
     EXPECT_EQ(canvas.TakeChangedRect(), c.changed) << c.r.left << ".." << c.r.right << " by " << c.dx;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -130,11 +131,14 @@ void GdiCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
   if (oldMode) SetStretchBltMode(scope.dc(), oldMode);
 }
 
-void GdiCanvas::ScrollHorizontally(const Rect& r, int dx) {
-  if (dx == 0 || r.Width() <= 0 || r.Height() <= 0) return;
+Rect GdiCanvas::ScrollHorizontally(const Rect& r, int dx) {
+  if (dx == 0 || r.Width() <= 0 || r.Height() <= 0) return Rect{};
   DcScope scope(*this);
   const RECT rc = ToRECT(r);
   ScrollDC(scope.dc(), dx, 0, &rc, &rc, nullptr, nullptr);
+  // What the move wrote: all but the uncovered columns.
+  if (r.Width() <= std::abs(dx)) return Rect{};
+  return dx > 0 ? Rect{r.left + dx, r.top, r.right, r.bottom} : Rect{r.left, r.top, r.right + dx, r.bottom};
 }
 
 void GdiCanvas::FillRect(const Rect& r) {
