@@ -37,6 +37,9 @@ class Canvas {
   // Returns the pixels that changed (a canvas that cannot tell returns all
   // it wrote); empty when none did.
   virtual Rect ScrollHorizontally(const Rect& r, int dx) = 0;
+  // The same move for a caller that knows every column of r may change: no
+  // search for what did, everything written counts as changed.
+  virtual void MoveHorizontally(const Rect& r, int dx) = 0;
 
   // r filled with the brush colour.
   virtual void FillRect(const Rect& r) = 0;

@@ -101,6 +101,19 @@ Rect MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
   return changed;
 }
 
+void MemoryCanvas::MoveHorizontally(const Rect& r, int dx) {
+  const Rect area = Intersection(r, ClipRect());
+  const int w = area.Width() - std::abs(dx);
+  if (w <= 0 || area.Height() <= 0 || dx == 0) return;
+  const int first = dx > 0 ? area.left + dx : area.left;  // the columns written
+  MarkChanged(Rect{first, area.top, first + w, area.bottom});
+  uint32_t* out = target_.MutablePixels();
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y) * target_.Width();
+    std::memmove(row + first, row + first - dx, sizeof(uint32_t) * w);
+  }
+}
+
 void MemoryCanvas::FillRect(const Rect& r) {
   const Rect area = Intersection(r, ClipRect());
   if (area.Width() <= 0) return;

@@ -212,22 +212,24 @@ void TTrain::Step() {
   // what it has (the trailing black column, scrolled on).
   //
   // Where a band row is one colour, the scroll changes nothing: only the
-  // columns around the edges move, and the canvas says which changed.
+  // columns around the edges need to move. The first step scrolls the whole
+  // band and learns from the canvas where they are; after that they move
+  // on with the scroll, one column a step, and leave at the far side.
+  const int dx = direction_ ? 1 : -1;
   if (!edgesKnown_ || bandRight_ != right) {
     edgesKnown_ = true;
     bandRight_ = right;
-    edgesLeft_ = 1;
-    edgesRight_ = right;
-  }
-  const int dx = direction_ ? 1 : -1;
-  if (edgesLeft_ < edgesRight_) {
-    const Rect moved{edgesLeft_ - 1, bandTop, edgesRight_, row_};
-    const Rect changed = canvas.ScrollHorizontally(moved, dx);
     edgesLeft_ = edgesRight_ = 0;
     // Moving right the changed columns are the edges, moving left the
     // columns just left of them; either way the edges move on by dx.
+    const Rect changed = canvas.ScrollHorizontally(Rect{0, bandTop, right, row_}, dx);
     if (!changed.Empty())
       AddEdges(changed.left + (direction_ ? 1 : 0), changed.right + (direction_ ? 1 : 0), right - (direction_ ? 0 : 1));
+  } else if (edgesLeft_ < edgesRight_) {
+    canvas.MoveHorizontally(Rect{edgesLeft_ - 1, bandTop, edgesRight_, row_}, dx);
+    const int32_t left = edgesLeft_ + dx, rightEdge = edgesRight_ + dx;
+    edgesLeft_ = edgesRight_ = 0;
+    AddEdges(left, rightEdge, right - (direction_ ? 0 : 1));
   }
   if (direction_) {
     // Once the train is in, column 0 keeps the trailing black column: the

@@ -65,7 +65,9 @@ class TTrain : public TActionObject {
   // as [edgesLeft_, edgesRight_) (empty when left >= right); outside them
   // every row of the band is one colour, so a scroll changes nothing there.
   // Only the train draws into its band while it runs; what the band held
-  // before, the first tick finds out by scrolling the whole band once.
+  // before, the first tick finds out by scrolling the whole band once. The
+  // edges then move with the scroll; new ones come with the entering
+  // picture columns and the animated parts.
   bool edgesKnown_ = false;
   int32_t edgesLeft_ = 0, edgesRight_ = 0;
   int32_t bandRight_ = 0;  // the band's width the edges were found for

@@ -270,6 +270,10 @@ class ScrollLog : public MemoryCanvas {
     scrolled = Union(scrolled, r);
     return MemoryCanvas::ScrollHorizontally(r, dx);
   }
+  void MoveHorizontally(const Rect& r, int dx) override {
+    scrolled = Union(scrolled, r);
+    MemoryCanvas::MoveHorizontally(r, dx);
+  }
   Rect scrolled;
 };
 
@@ -301,7 +305,9 @@ TEST(TrainRun, AStepOnAWideScreenTouchesOnlyTheTrainsBox) {
                                   : Rect{R - 2 - counter, kRow - kTrainPictureHeight, R - counter + W, kRow};
       const Rect changed = canvas.TakeChangedRect();
       ASSERT_EQ(Union(changed, box), box) << "counter " << counter;
-      if (counter > 0) ASSERT_EQ(Union(canvas.scrolled, box), box) << "counter " << counter;
+      if (counter > 0) {
+        ASSERT_EQ(Union(canvas.scrolled, box), box) << "counter " << counter;
+      }
       if (!sample) continue;
       ++sampled;
       const uint32_t* now = screen.Pixels().data();
@@ -309,8 +315,9 @@ TEST(TrainRun, AStepOnAWideScreenTouchesOnlyTheTrainsBox) {
       for (int y = 0; y < screen.Height(); ++y)
         for (int x = 0; x < R; ++x) {
           const size_t i = static_cast<size_t>(y) * R + x;
-          if ((x < box.left || x >= box.right || y < box.top || y >= box.bottom) && now[i] != then[i])
+          if ((x < box.left || x >= box.right || y < box.top || y >= box.bottom) && now[i] != then[i]) {
             FAIL() << "counter " << counter << " changed x " << x << " y " << y;
+          }
         }
     }
     EXPECT_EQ(steps, R + W + 2);

@@ -141,6 +141,8 @@ Rect GdiCanvas::ScrollHorizontally(const Rect& r, int dx) {
   return dx > 0 ? Rect{r.left + dx, r.top, r.right, r.bottom} : Rect{r.left, r.top, r.right + dx, r.bottom};
 }
 
+void GdiCanvas::MoveHorizontally(const Rect& r, int dx) { ScrollHorizontally(r, dx); }
+
 void GdiCanvas::FillRect(const Rect& r) {
   if (r.Width() <= 0 || r.Height() <= 0) return;
   DcScope scope(*this);
