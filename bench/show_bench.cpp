@@ -65,6 +65,49 @@ void BM_TrainTick(benchmark::State& state) {
 }
 BENCHMARK(BM_TrainTick);
 
+// One step of the same train plus one present of what it changed (copied
+// into a screen buffer of the show's width) on shows 1024, 1920 and 3840
+// pixels wide. Only steps with the whole train on the show are timed, so
+// that the widths differ in nothing but the width: a step's cost should
+// follow the train, not the show.
+void BM_TrainStepAndPresent(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  constexpr int kTrain = 2, kHeight = 130, kTrackRow = 126;
+  kv::Randomize(1);
+  kv::Bitmap picture(width, kHeight);
+  kv::MemoryCanvas canvas(picture);
+  std::vector<uint32_t> screen(static_cast<size_t>(width) * kHeight);
+  std::unique_ptr<kv::TTrain> train;
+  int length = 0, counter = 0;
+  // A new train, run untimed until the whole of it is on the show.
+  const auto newTrain = [&] {
+    if (train) train->Release();
+    PrepareTrain(kTrain);
+    train = std::make_unique<kv::TTrain>(canvas, kv::TrainCategory(kTrain), true, kTrackRow, true);
+    length = train->Picture().Width();
+    for (counter = 0; counter < length + 1; ++counter) train->Step();
+    canvas.TakeChangedRect();
+  };
+  try {
+    newTrain();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (auto _ : state) {
+    train->Step();
+    ++counter;
+    kv::EnlargePixels(picture, canvas.TakeChangedRect(), 1, screen.data(), static_cast<size_t>(width));
+    if (counter >= width - 1) {
+      state.PauseTiming();
+      newTrain();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["train_length"] = length;
+}
+BENCHMARK(BM_TrainStepAndPresent)->Arg(1024)->Arg(1920)->Arg(3840);
+
 // Composition, rendering, the animation list and its strips of train n.
 void BM_CreateTrain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -22,6 +22,9 @@ add_executable(kestrano-play ${CMAKE_SOURCE_DIR}/tools/kestrano-play/main.cpp
                              ${CMAKE_SOURCE_DIR}/tools/kestrano-play/PlayOptions.cpp)
 kv_include_root(kestrano-play PRIVATE tools/kestrano-play)
 target_link_libraries(kestrano-play PRIVATE kv_run kv_pictures kv_version)
+add_test(NAME player.pixel_size_lowered
+         COMMAND ${CMAKE_COMMAND} -DPLAYER=$<TARGET_FILE:kestrano-play> -DOUT=${CMAKE_BINARY_DIR}/player-pixel-size
+                 -P ${CMAKE_SOURCE_DIR}/tests/native/player_pixel_size.cmake)
 
 if(KV_TESTS)
   file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)

@@ -35,7 +35,12 @@ class Canvas {
 
   // Moves what is inside r by dx pixels horizontally, clipped to r. The
   // column the move uncovers keeps what it had: the scroll does not paint it.
-  virtual void ScrollHorizontally(const Rect& r, int dx) = 0;
+  // Returns the pixels that changed (a canvas that cannot tell returns all
+  // it wrote); empty when none did.
+  virtual Rect ScrollHorizontally(const Rect& r, int dx) = 0;
+  // The same move for a caller that knows every column of r may change: no
+  // search for what did, everything written counts as changed.
+  virtual void MoveHorizontally(const Rect& r, int dx) = 0;
 
   // r filled with the brush colour.
   virtual void FillRect(const Rect& r) = 0;

@@ -68,16 +68,16 @@ void MemoryCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
   }
 }
 
-void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
+Rect MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
   const Rect area = Intersection(r, ClipRect());
   const int w = area.Width() - std::abs(dx);
-  if (w <= 0 || area.Height() <= 0 || dx == 0) return;
+  if (w <= 0 || area.Height() <= 0 || dx == 0) return Rect{};
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
   // Only what differs from the pixel dx to its left (right) changes: a train
-  // band scrolls across the whole screen while the train covers a part of
-  // it, and the rest of the band is black. Marking only the changed part
-  // keeps each frame's copy to the screen small.
+  // band scrolls while the train covers a part of it, and the rest of the
+  // band is black. Marking only the changed part keeps each frame's copy to
+  // the screen small.
   const int first = dx > 0 ? area.left + dx : area.left;  // the columns written
   Rect changed{first + w, area.bottom, first, area.top};
   for (int y = area.top; y < area.bottom; ++y) {
@@ -90,13 +90,27 @@ void MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
     changed = Rect{std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, last + 1),
                    std::max(changed.bottom, y + 1)};
   }
-  if (changed.left >= changed.right) return;
+  if (changed.left >= changed.right) return Rect{};
   MarkChanged(changed);
   // Outside the changed columns every pixel equals the one that would move
   // onto it: moving the changed part alone gives the same picture.
   for (int y = changed.top; y < changed.bottom; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * tw;
     std::memmove(row + changed.left, row + changed.left - dx, sizeof(uint32_t) * changed.Width());
+  }
+  return changed;
+}
+
+void MemoryCanvas::MoveHorizontally(const Rect& r, int dx) {
+  const Rect area = Intersection(r, ClipRect());
+  const int w = area.Width() - std::abs(dx);
+  if (w <= 0 || area.Height() <= 0 || dx == 0) return;
+  const int first = dx > 0 ? area.left + dx : area.left;  // the columns written
+  MarkChanged(Rect{first, area.top, first + w, area.bottom});
+  uint32_t* out = target_.MutablePixels();
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y) * target_.Width();
+    std::memmove(row + first, row + first - dx, sizeof(uint32_t) * w);
   }
 }
 

@@ -20,7 +20,8 @@ class MemoryCanvas : public Canvas {
   Rect ClipRect() const override;
   void CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) override;
   void StretchBitmap(const Rect& dest, const Bitmap& src) override;
-  void ScrollHorizontally(const Rect& r, int dx) override;
+  Rect ScrollHorizontally(const Rect& r, int dx) override;
+  void MoveHorizontally(const Rect& r, int dx) override;
   void FillRect(const Rect& r) override;
   void Rectangle(const Rect& r) override;
   void SetPixel(int x, int y, Color c) override;

@@ -156,15 +156,30 @@ TTrain::TTrain(Canvas& canvas, std::unique_ptr<Bitmap> trainPicture, std::unique
 
 std::string TTrain::GetDescription() const { return train_ ? train_->TrainNumber : std::string(); }
 
-void TTrain::DrawParts(int32_t right) {
+void TTrain::AddEdges(int32_t left, int32_t right, int32_t bandRight) {
+  left = std::max(left, 1);
+  right = std::min(right, bandRight);
+  if (left >= right) return;
+  if (edgesLeft_ >= edgesRight_) {
+    edgesLeft_ = left;
+    edgesRight_ = right;
+  } else {
+    edgesLeft_ = std::min(edgesLeft_, left);
+    edgesRight_ = std::max(edgesRight_, right);
+  }
+}
+
+void TTrain::DrawParts(int32_t right, int32_t bandTop) {
   if (!parts_) return;
   for (int p = 0; p < parts_->Count(); ++p) {
     TAnimObject& part = parts_->Items(p);
     if (part.Countdown == 0) {
       const int x = direction_ ? counter - part.VehiclePosition + part.X
                                : right + part.VehiclePosition + part.X - counter - 2;
-      canvas.CopyBitmapPart(x, row_ - part.Top, part.Strip->Width(), part.FrameRows, *part.Strip, 0,
-                            (part.FrameRows + 1) * part.Frame);
+      const int y = row_ - part.Top, w = part.Strip->Width();
+      canvas.CopyBitmapPart(x, y, w, part.FrameRows, *part.Strip, 0, (part.FrameRows + 1) * part.Frame);
+      // Both sides of the part may now differ from their neighbours.
+      if (y < row_ && y + part.FrameRows > bandTop) AddEdges(x, x + w + 1, right);
       if (direction_) {
         part.Frame = static_cast<uint8_t>(part.Frame + 1 >= part.FrameCount ? 0 : part.Frame + 1);
       } else {
@@ -195,16 +210,43 @@ void TTrain::Step() {
   // holds the overhead wire. The copies read only what lies inside the
   // train picture; where the source would lie outside it, the screen keeps
   // what it has (the trailing black column, scrolled on).
-  const Rect band{0, bandTop, right, row_};
-  if (direction_) {
-    canvas.ScrollHorizontally(band, 1);
-    const int32_t source = counter <= width ? width - counter : 0;
-    if (source < width) canvas.CopyBitmapPart(0, bandTop, 1, kTrainBandHeight, *picture, source, 2);
-  } else {
-    canvas.ScrollHorizontally(band, -1);
-    if (counter < width) canvas.CopyBitmapPart(right - 1, bandTop, 1, kTrainBandHeight, *picture, counter, 2);
+  //
+  // Where a band row is one colour, the scroll changes nothing: only the
+  // columns around the edges need to move. The first step scrolls the whole
+  // band and learns from the canvas where they are; after that they move
+  // on with the scroll, one column a step, and leave at the far side.
+  const int dx = direction_ ? 1 : -1;
+  if (!edgesKnown_ || bandRight_ != right) {
+    edgesKnown_ = true;
+    bandRight_ = right;
+    edgesLeft_ = edgesRight_ = 0;
+    // Moving right the changed columns are the edges, moving left the
+    // columns just left of them; either way the edges move on by dx.
+    const Rect changed = canvas.ScrollHorizontally(Rect{0, bandTop, right, row_}, dx);
+    if (!changed.Empty())
+      AddEdges(changed.left + (direction_ ? 1 : 0), changed.right + (direction_ ? 1 : 0), right - (direction_ ? 0 : 1));
+  } else if (edgesLeft_ < edgesRight_) {
+    canvas.MoveHorizontally(Rect{edgesLeft_ - 1, bandTop, edgesRight_, row_}, dx);
+    const int32_t left = edgesLeft_ + dx, rightEdge = edgesRight_ + dx;
+    edgesLeft_ = edgesRight_ = 0;
+    AddEdges(left, rightEdge, right - (direction_ ? 0 : 1));
   }
-  DrawParts(right);
+  if (direction_) {
+    // Once the train is in, column 0 keeps the trailing black column: the
+    // scroll never writes the column it uncovers, so copying it again would
+    // change nothing.
+    if (counter >= 1 && counter <= width) {
+      canvas.CopyBitmapPart(0, bandTop, 1, kTrainBandHeight, *picture, width - counter, 2);
+      // A new picture column (or the first) may differ from the one before it.
+      AddEdges(1, 2, right);
+    }
+  } else {
+    if (counter < width) {
+      canvas.CopyBitmapPart(right - 1, bandTop, 1, kTrainBandHeight, *picture, counter, 2);
+      AddEdges(right - 1, right, right);
+    }
+  }
+  DrawParts(right, bandTop);
   if (right + width < counter) SetFinished();
   ++counter;
 }

@@ -3,6 +3,9 @@
 // one picture 124 rows high; each tick scrolls the train's band (the 122 rows
 // above the track row) by one pixel, copies the next column in at the entry
 // edge and draws the animated parts (running gear, wheels, smoke) that are due.
+// The scroll moves only the columns where the band is not one colour across
+// (the train, and whatever the band held when the train came): the train keeps
+// track of them, so a tick costs the same on any width of screen.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +55,22 @@ class TTrain : public TActionObject {
   const TAnimList* Parts() const { return parts_.get(); }
 
  private:
-  void DrawParts(int32_t right);
+  void DrawParts(int32_t right, int32_t bandTop);
+  // Column x may now differ from column x - 1 in some band row, for x in
+  // [left, right) (clipped to the band).
+  void AddEdges(int32_t left, int32_t right, int32_t bandRight);
 
   bool direction_;
+  // The band's columns x where some band row may differ from column x - 1,
+  // as [edgesLeft_, edgesRight_) (empty when left >= right); outside them
+  // every row of the band is one colour, so a scroll changes nothing there.
+  // Only the train draws into its band while it runs; what the band held
+  // before, the first tick finds out by scrolling the whole band once. The
+  // edges then move with the scroll; new ones come with the entering
+  // picture columns and the animated parts.
+  bool edgesKnown_ = false;
+  int32_t edgesLeft_ = 0, edgesRight_ = 0;
+  int32_t bandRight_ = 0;  // the band's width the edges were found for
   int32_t row_;
   bool paletteSelected_ = false;
   PaletteToken savedPalette_ = 0;

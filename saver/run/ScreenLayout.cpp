@@ -29,10 +29,10 @@ void Subtract(const Rect& from, const Rect& cut, std::vector<Rect>& out) {
     if (!p.Empty()) out.push_back(p);
 }
 
-// The largest factor up to `factor` that leaves a monitor `rows` high at
-// least kMinimumShowRows rows (1 when even that does not).
-int FactorThatFits(int factor, int rows) {
-  while (factor > 1 && rows / factor < kMinimumShowRows) --factor;
+// The largest factor up to `factor` that leaves a monitor at least the
+// smallest show (1 when even that does not).
+int FactorThatFits(int factor, int width, int height) {
+  while (factor > 1 && (width / factor < kMinimumShowWidth || height / factor < kMinimumShowHeight)) --factor;
   return factor;
 }
 
@@ -74,6 +74,13 @@ ShowPlacement PlaceShow(const Rect& area, int factor, const std::vector<Rect>& m
 
 int AutomaticPixelFactor(int rows) { return std::max(1, rows / kAutomaticRows); }
 
+int PixelFactorFor(int32_t pixelSize, int width, int height) {
+  const int32_t size = SensiblePixelSize(pixelSize);
+  return FactorThatFits(size == 0 ? AutomaticPixelFactor(height) : size, width, height);
+}
+
+int LargestPixelSize(int width, int height) { return PixelFactorFor(4, width, height); }
+
 ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monitorMode, int32_t pixelSize) {
   ScreenLayout layout;
 
@@ -106,13 +113,12 @@ ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monito
   // Each monitor's factor.
   std::vector<int> factors;
   for (const MonitorArea& m : monitors) {
-    const int rows = m.area.Height();
-    const int wanted = size == 0 ? AutomaticPixelFactor(rows) : size;
-    const int factor = FactorThatFits(wanted, rows);
+    const int wanted = size == 0 ? AutomaticPixelFactor(m.area.Height()) : size;
+    const int factor = PixelFactorFor(size, m.area.Width(), m.area.Height());
     if (factor != wanted)
       layout.notes.push_back("Pixel Size " + std::to_string(wanted) + " leaves monitor " + RectText(m.area) +
-                             " fewer than " + std::to_string(kMinimumShowRows) + " rows; using " +
-                             std::to_string(factor));
+                             " less than " + std::to_string(kMinimumShowWidth) + "x" +
+                             std::to_string(kMinimumShowHeight) + " show pixels; using " + std::to_string(factor));
     factors.push_back(factor);
   }
 

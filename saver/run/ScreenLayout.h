@@ -76,15 +76,31 @@ struct ScreenLayout {
 // The fewest logical rows a show needs for a train on its track.
 constexpr int kMinimumShowRows = 125;
 
+// The smallest show a pixel size may leave: there the description plate and
+// the corner logo still stand side by side, and the plate's text is whole.
+constexpr int kMinimumShowWidth = 640;
+constexpr int kMinimumShowHeight = 480;
+
 // The "Pixel Size" 0 (automatic) factor for a monitor `rows` pixels high:
 // the largest whole factor that leaves at least 720 rows, and 1 below that.
 int AutomaticPixelFactor(int rows);
 
+// The factor a monitor of width x height pixels gets for the "Pixel Size"
+// setting (0 automatic, 1..4; others as the nearest of these): the wanted
+// factor, lowered until the show has at least kMinimumShowWidth x
+// kMinimumShowHeight pixels, and never below 1.
+int PixelFactorFor(int32_t pixelSize, int width, int height);
+
+// The largest fixed "Pixel Size" (1..4) that a monitor of width x height
+// pixels shows as asked; a larger one is lowered to this.
+int LargestPixelSize(int width, int height);
+
 // The shows for these monitors under the settings "Monitors" (monitorMode)
 // and "Pixel Size" (pixelSize). Values out of range are replaced by the
 // nearest sensible one and noted: a mode other than 0, 1 or 2 by 0, a
-// negative pixel size by automatic, one above 4 by 4, and a factor that
-// leaves fewer than kMinimumShowRows rows by the largest that does not.
+// negative pixel size by automatic, one above 4 by 4; a factor that leaves a
+// monitor a show smaller than kMinimumShowWidth x kMinimumShowHeight is
+// lowered (PixelFactorFor) and noted too.
 // Identical monitor rectangles (mirrored monitors) count once; empty ones
 // are left out. No monitor gives no show.
 ScreenLayout LayoutScreens(const std::vector<MonitorArea>& monitors, int32_t monitorMode, int32_t pixelSize);

@@ -15,6 +15,7 @@
 #include "saver/config/win32/RegistrySettings.h"
 #include "saver/graphics/win32/ScreenGdi.h"
 #include "saver/run/CommandLine.h"
+#include "saver/run/ScreenLayout.h"
 #include "saver/run/win32/Application.h"
 #include "saver/run/win32/RunModes.h"
 #include "saver/run/win32/SaverWindow.h"
@@ -45,6 +46,19 @@ void ReportFailure(const char* what) {
               MB_OK | MB_ICONERROR);
 }
 
+// The main monitor (the one holding the origin) and the largest pixel size
+// the screen layout gives it as asked.
+kv::MainMonitorPixelSizes MainMonitorSizes() {
+  kv::MainMonitorPixelSizes sizes;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) return sizes;
+  sizes.width = info.rcMonitor.right - info.rcMonitor.left;
+  sizes.height = info.rcMonitor.bottom - info.rcMonitor.top;
+  sizes.largest = kv::LargestPixelSize(sizes.width, sizes.height);
+  return sizes;
+}
+
 void Run() {
   Win32Foreground foreground;
   const kv::StartupArgs startup = kv::ParseCommandLine(CommandLineArguments(), foreground);
@@ -57,7 +71,7 @@ void Run() {
   switch (startup.Mode) {
     case kv::RunMode::ConfigPlain:
     case kv::RunMode::Config:
-      kv::RunConfigDialog(startup.StartForegroundWindow, kv::ShowSaverModal);
+      kv::RunConfigDialog(startup.StartForegroundWindow, kv::ShowSaverModal, MainMonitorSizes());
       break;
     case kv::RunMode::Saver:
       kv::SetApplicationTitle(L"Kestrano");

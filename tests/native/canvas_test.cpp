@@ -101,6 +101,22 @@ TEST(MemoryCanvas, ScrollMovesInsideTheRectangleOnlyAndLeavesTheUncoveredColumn)
     MemoryCanvas canvas(target);
     canvas.ScrollHorizontally(c.r, c.dx);
     EXPECT_EQ(Show(target), c.expected) << c.r.left << ".." << c.r.right << " by " << c.dx;
+    // The move without the search gives the same picture.
+    Bitmap moved = Make(start);
+    MemoryCanvas(moved).MoveHorizontally(c.r, c.dx);
+    EXPECT_EQ(Show(moved), c.expected) << "move " << c.r.left << ".." << c.r.right << " by " << c.dx;
+  }
+}
+
+// The move without the search marks every column it wrote, changed or not.
+TEST(MemoryCanvas, MoveMarksAllItWrote) {
+  const Rows start = {"........", "..AB....", "........"};
+  const std::pair<int, Rect> cases[] = {{1, {1, 0, 8, 3}}, {-2, {0, 0, 6, 3}}};
+  for (auto [dx, written] : cases) {
+    Bitmap target = Make(start);
+    MemoryCanvas canvas(target);
+    canvas.MoveHorizontally(Rect{0, 0, 8, 3}, dx);
+    EXPECT_EQ(canvas.TakeChangedRect(), written) << dx;
   }
 }
 
@@ -125,7 +141,7 @@ TEST(MemoryCanvas, ScrollMarksOnlyThePixelsThatChange) {
   for (const Case& c : cases) {
     Bitmap target = Make(start);
     MemoryCanvas canvas(target);
-    canvas.ScrollHorizontally(c.r, c.dx);
+    EXPECT_EQ(canvas.ScrollHorizontally(c.r, c.dx), c.changed) << c.r.left << ".." << c.r.right << " by " << c.dx;
     EXPECT_EQ(Show(target), c.expected) << c.r.left << ".." << c.r.right << " by " << c.dx;
     EXPECT_EQ(canvas.TakeChangedRect(), c.changed) << c.r.left << ".." << c.r.right << " by " << c.dx;
   }

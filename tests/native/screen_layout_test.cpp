@@ -22,7 +22,37 @@ TEST(ScreenLayout, AutomaticPixelFactorLeavesAtLeast720Rows) {
   for (auto [rows, factor] : cases) EXPECT_EQ(AutomaticPixelFactor(rows), factor) << rows;
 }
 
-TEST(ScreenLayout, PixelSizeOnOneMonitor) {
+// Every setting on screens from tiny to 8K: the factor is lowered until the
+// show keeps at least 640 x 480 pixels, and never below 1.
+TEST(ScreenLayout, PixelSizeLeavesAtLeast640x480ShowPixels) {
+  struct Case {
+    int w, h;
+    int factors[5];  // for the settings 0 (automatic) .. 4
+  };
+  const Case cases[] = {
+      {160, 120, {1, 1, 1, 1, 1}},     {800, 600, {1, 1, 1, 1, 1}},     {1024, 768, {1, 1, 1, 1, 1}},
+      {1366, 768, {1, 1, 1, 1, 1}},    {1920, 1080, {1, 1, 2, 2, 2}},   {2560, 1440, {2, 1, 2, 3, 3}},
+      {3840, 2160, {3, 1, 2, 3, 4}},   {7680, 4320, {6, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases)
+    for (int32_t setting = 0; setting <= 4; ++setting) {
+      SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " size " << setting);
+      const int factor = c.factors[setting];
+      EXPECT_EQ(PixelFactorFor(setting, c.w, c.h), factor);
+      const ScreenLayout layout = LayoutScreens({Monitor(c.w, c.h, 0, 0, true)}, 0, setting);
+      ASSERT_EQ(layout.shows.size(), 1u);
+      const ShowPlacement& show = layout.shows[0];
+      EXPECT_EQ(show.factor, factor);
+      EXPECT_EQ(show.width, c.w / factor);
+      EXPECT_EQ(show.height, c.h / factor);
+      EXPECT_EQ(show.destination, (Rect{0, 0, show.width * factor, show.height * factor}));
+      const int wanted = setting == 0 ? AutomaticPixelFactor(c.h) : setting;
+      EXPECT_EQ(layout.notes.size(), factor == wanted ? 0u : 1u);
+    }
+  for (const Case& c : cases) EXPECT_EQ(LargestPixelSize(c.w, c.h), c.factors[4]) << c.w << "x" << c.h;
+}
+
+TEST(ScreenLayout, PixelSizeOutOfRangeAndLeftOverPixels) {
   struct Case {
     int w, h;
     int32_t pixelSize;
@@ -30,12 +60,9 @@ TEST(ScreenLayout, PixelSizeOnOneMonitor) {
     bool noted;
   };
   const Case cases[] = {
-      {1024, 768, 0, 1, 1024, 768, false},  {3840, 2160, 0, 3, 1280, 720, false},
-      {2560, 1440, 0, 2, 1280, 720, false}, {3840, 2160, 4, 4, 960, 540, false},
-      {1366, 768, 3, 3, 455, 256, false},   // a column is left over: it stays black
+      {2560, 1440, 3, 3, 853, 480, false},  // a column is left over: it stays black
       {3840, 2160, 9, 4, 960, 540, true},   // above 4
       {1920, 1080, -1, 1, 1920, 1080, true},  // below 0: automatic
-      {640, 480, 4, 3, 213, 160, true},     // 4 would leave 120 rows, too few for a train
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " size " << c.pixelSize);
@@ -45,11 +72,10 @@ TEST(ScreenLayout, PixelSizeOnOneMonitor) {
     EXPECT_EQ(show.factor, c.factor);
     EXPECT_EQ(show.width, c.width);
     EXPECT_EQ(show.height, c.height);
-    EXPECT_EQ(show.destination, (Rect{0, 0, c.width * c.factor, c.height * c.factor}));
     EXPECT_EQ(!layout.notes.empty(), c.noted);
   }
-  const ScreenLayout odd = LayoutScreens({Monitor(1366, 768, 0, 0, true)}, 0, 3);
-  EXPECT_EQ(odd.black, (std::vector<Rect>{{1365, 0, 1366, 768}}));
+  const ScreenLayout odd = LayoutScreens({Monitor(2560, 1440, 0, 0, true)}, 0, 3);
+  EXPECT_EQ(odd.black, (std::vector<Rect>{{2559, 0, 2560, 1440}}));
 }
 
 TEST(ScreenLayout, EachMonitorItsOwnShow) {
@@ -143,10 +169,11 @@ TEST(ScreenLayout, EveryMonitorPixelIsCoveredOnce) {
       {Monitor(1366, 768, 0, 0, true), Monitor(1024, 768, 1366, 100)},
       {Monitor(1024, 768, 0, 0, true), Monitor(1280, 1024, 1024, 0), Monitor(1024, 768, 0, 768)},
       {Monitor(800, 600, -800, -50), Monitor(1024, 768, 0, 0, true)},
+      {Monitor(1283, 961, 0, 0, true), Monitor(1024, 768, 1283, 100)},  // factor 2 with a column and a row left
   };
   for (const auto& monitors : sets)
     for (int32_t mode : {0, 1, 2})
-      for (int32_t size : {0, 3}) {
+      for (int32_t size : {0, 2}) {
         SCOPED_TRACE(::testing::Message() << monitors.size() << " monitors, mode " << mode << ", size " << size);
         const ScreenLayout layout = LayoutScreens(monitors, mode, size);
         const Rect vs = layout.virtualScreen;

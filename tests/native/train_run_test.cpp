@@ -6,6 +6,7 @@
 
 #include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
+#include "saver/trains/CreateTrain.h"
 
 namespace kv {
 namespace {
@@ -259,6 +260,69 @@ TEST(TrainRun, OnAPaletteScreenSelectsOnceRemembersAndRestores) {
   // The log names the palette each call replaced.
   const std::vector<std::string> expected = {"select 0", "select " + ours, "restore 0"};
   EXPECT_EQ(canvas.PaletteLog(), expected);
+}
+
+// Records the rectangles the train asks the canvas to scroll.
+class ScrollLog : public MemoryCanvas {
+ public:
+  using MemoryCanvas::MemoryCanvas;
+  Rect ScrollHorizontally(const Rect& r, int dx) override {
+    scrolled = Union(scrolled, r);
+    return MemoryCanvas::ScrollHorizontally(r, dx);
+  }
+  void MoveHorizontally(const Rect& r, int dx) override {
+    scrolled = Union(scrolled, r);
+    MemoryCanvas::MoveHorizontally(r, dx);
+  }
+  Rect scrolled;
+};
+
+// On a 3840-pixel-wide screen a step of a real train (the steam train, with
+// its rods and smoke) changes no pixel outside the train's box (the columns
+// the picture covers and the one it leaves), and after the first step, which
+// finds out what the band holds, it scrolls nothing outside it either: a
+// step's work follows the train, not the screen.
+TEST(TrainRun, AStepOnAWideScreenTouchesOnlyTheTrainsBox) {
+  constexpr int R = 3840, kSampleEvery = 127;
+  for (bool movesRight : {true, false}) {
+    SCOPED_TRACE(movesRight ? "moving right" : "moving left");
+    Randomize(1);
+    CategoryTrainCounter() = PlaceInCategory(12);
+    Bitmap screen = MakeScreen(R, kRow + 2);
+    ScrollLog canvas(screen);
+    TTrain train(canvas, TrainCategory(12), movesRight, kRow, true);
+    const int W = train.Picture().Width();
+    ASSERT_GT(W, 300);
+    Bitmap before;
+    int steps = 0, sampled = 0;
+    for (int counter = 0; !train.CheckFinished(); ++counter, ++steps) {
+      const bool sample = counter % kSampleEvery == 1;
+      if (sample) before = screen;
+      canvas.TakeChangedRect();
+      canvas.scrolled = Rect{};
+      train.Step();
+      const Rect box = movesRight ? Rect{counter - W - 1, kRow - kTrainPictureHeight, counter + 1, kRow}
+                                  : Rect{R - 2 - counter, kRow - kTrainPictureHeight, R - counter + W, kRow};
+      const Rect changed = canvas.TakeChangedRect();
+      ASSERT_EQ(Union(changed, box), box) << "counter " << counter;
+      if (counter > 0) {
+        ASSERT_EQ(Union(canvas.scrolled, box), box) << "counter " << counter;
+      }
+      if (!sample) continue;
+      ++sampled;
+      const uint32_t* now = screen.Pixels().data();
+      const uint32_t* then = before.Pixels().data();
+      for (int y = 0; y < screen.Height(); ++y)
+        for (int x = 0; x < R; ++x) {
+          const size_t i = static_cast<size_t>(y) * R + x;
+          if ((x < box.left || x >= box.right || y < box.top || y >= box.bottom) && now[i] != then[i]) {
+            FAIL() << "counter " << counter << " changed x " << x << " y " << y;
+          }
+        }
+    }
+    EXPECT_EQ(steps, R + W + 2);
+    EXPECT_GT(sampled, 30);
+  }
 }
 
 TEST(TrainPicture, AnEmptyTrainIsOneBlackColumnAndAppendingWidens) {

@@ -170,6 +170,10 @@ check "message closed" "$(drv dlg-msgbox 1 || echo none)" "none"
 # Monitors page: one show across the monitors, pixel size 3.
 next_page
 shoot_dialog "$SHOTS/dialog-de-monitors.png"
+# The fixture's 1024x768 screen keeps 640 x 480 show pixels only at 1 x.
+check "pixel sizes this screen allows" "$(drv dlg-text $IDC_LB_PIX_AUTO)" \
+  "Automatisch: mindestens 720 Zeilen je Bildschirm
+Hauptbildschirm 1024 × 768: nur 1 × (mindestens 640 × 480 Bildpunkte)"
 drv dlg-click $RB_MON_SPAN
 drv dlg-click $RB_PIX_3
 check "span chosen" "$(drv dlg-state $RB_MON_SPAN) $(drv dlg-state $RB_MON_EACH)" \
@@ -299,6 +303,9 @@ sleep 0.5
 check "English message closed" "$(drv dlg-msgbox 1 || echo none)" "none"
 next_page
 shoot_dialog "$SHOTS/dialog-en-monitors.png"
+check "English: pixel sizes this screen allows" "$(drv dlg-text $IDC_LB_PIX_AUTO)" \
+  "Automatic: at least 720 rows on every monitor
+Main monitor 1024 × 768: only 1 × (at least 640 × 480 show pixels)"
 next_page
 shoot_dialog "$SHOTS/dialog-en-info.png"
 next_page

@@ -39,7 +39,7 @@ class HackTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 640, kHeight = 400;
 
-  HackTest() : server_(kWidth + 160, kHeight + 100) {}
+  HackTest(int screenWidth = kWidth + 160, int screenHeight = kHeight + 100) : server_(screenWidth, screenHeight) {}
 
   Display* X() { return server_.Connection(); }
 
@@ -352,13 +352,22 @@ int LineThickness(const Picture& p, int row) {
   return rows;
 }
 
+// A screen large enough for a show at pixel size 2.
+class HackPixelSizeTest : public HackTest {
+ protected:
+  static constexpr int kLargeWidth = 1280, kLargeHeight = 960;
+  HackPixelSizeTest() : HackTest(kLargeWidth, kLargeHeight) {}
+};
+
 // With a pixel size every show pixel is a block: the one-row track line
-// becomes as thick as the factor.
-TEST_F(HackTest, PixelSizeEnlargesEveryShowPixel) {
-  for (int factor : {1, 2, 3}) {
-    SCOPED_TRACE("pixel size " + std::to_string(factor));
-    const Window w = MakeWindow();
-    Child hack(HackArgs({"--window-id", Hex(w), "--pixel-size", std::to_string(factor)}), Env());
+// becomes as thick as the factor. A size that would leave the show fewer
+// than 640 x 480 pixels is lowered: 4 gives 2 on a 1280 x 960 window.
+TEST_F(HackPixelSizeTest, PixelSizeEnlargesEveryShowPixel) {
+  const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {4, 2}};
+  for (auto [size, factor] : cases) {
+    SCOPED_TRACE("pixel size " + std::to_string(size));
+    const Window w = MakeWindow(kLargeWidth, kLargeHeight);
+    Child hack(HackArgs({"--window-id", Hex(w), "--pixel-size", std::to_string(size)}), Env());
     // Row and thickness from one read: the fast show removes its tracks soon.
     Picture p;
     int row = -1;

@@ -4,6 +4,8 @@
 # saver's process (user + system), of the wineserver and of the X server per
 # second of show, the saver's resident memory, and the longest frame from its
 # soak log. RIG is
+#   1024    one 1024x768 screen (its own Xvfb)
+#   1080    one 1920x1080 screen (its own Xvfb)
 #   4k      one 3840x2160 screen (its own Xvfb)
 #   4k-hd   a 3840x2160 monitor with a 1920x1080 one to its right (its own
 #           Xorg with the dummy driver, 4k-and-hd.xorg.conf)
@@ -49,8 +51,9 @@ for n in $(seq 201 240); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
 done
 case $rig in
-  4k)
-    Xvfb "$display" -screen 0 3840x2160x24 -nolisten tcp >"$state/server.log" 2>&1 </dev/null &
+  1024|1080|4k)
+    declare -A screens=([1024]=1024x768 [1080]=1920x1080 [4k]=3840x2160)
+    Xvfb "$display" -screen 0 "${screens[$rig]}x24" -nolisten tcp >"$state/server.log" 2>&1 </dev/null &
     ;;
   4k-hd)
     Xorg "$display" -config "$here/4k-and-hd.xorg.conf" -noreset -nolisten tcp -logfile "$state/server.log" \

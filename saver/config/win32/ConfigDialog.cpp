@@ -87,8 +87,22 @@ const Caption kEnglishCaptions[] = {
     {IDC_RB_MON_MAIN, L"Main monitor only, the others black"},
     {IDC_BOX_PIXELSIZE, L"Pixel size"},
     {IDC_RB_PIX_AUTO, L"Automatic"},
-    {IDC_LB_PIX_AUTO, L"Automatic: at least 720 rows on every monitor"},
 };
+
+// The note under the pixel sizes: what automatic means, and which sizes the
+// main monitor shows as asked (a larger one is lowered until the show keeps
+// 640 x 480 pixels).
+std::wstring PixelSizeNote(bool english, const MainMonitorPixelSizes& m) {
+  std::wstring note = english ? L"Automatic: at least 720 rows on every monitor"
+                              : L"Automatisch: mindestens 720 Zeilen je Bildschirm";
+  if (m.width <= 0 || m.height <= 0) return note;
+  const std::wstring size = std::to_wstring(m.width) + L" × " + std::to_wstring(m.height);
+  const std::wstring largest = std::to_wstring(m.largest) + L" ×";
+  note += english ? L"\nMain monitor " + size + L": " : L"\nHauptbildschirm " + size + L": ";
+  if (m.largest >= 4) return note + (english ? L"every size" : L"jede Größe");
+  note += english ? (m.largest == 1 ? L"only " : L"up to ") : (m.largest == 1 ? L"nur " : L"bis ");
+  return note + largest + (english ? L" (at least 640 × 480 show pixels)" : L" (mindestens 640 × 480 Bildpunkte)");
+}
 
 // The seven category boxes of the at-least-one rule.
 const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB_FO,
@@ -176,7 +190,8 @@ void PaintGroupBoxesOurselves(HWND parent) { EnumChildWindows(parent, PaintGroup
 
 class TConfigDlg {
  public:
-  TConfigDlg(HWND startForegroundWindow, TestShow testShow) : owner_(startForegroundWindow), testShow_(testShow) {}
+  TConfigDlg(HWND startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor)
+      : owner_(startForegroundWindow), testShow_(testShow), mainMonitor_(mainMonitor) {}
   ~TConfigDlg();
   void Run();
 
@@ -214,6 +229,7 @@ class TConfigDlg {
 
   HWND owner_;
   TestShow testShow_;
+  MainMonitorPixelSizes mainMonitor_;
   HWND hwnd_ = nullptr;
   HWND tab_ = nullptr;
   HWND pages_[PageCount] = {};
@@ -446,6 +462,7 @@ void TConfigDlg::FormCreate() {
   // 6. The darkness label and the slider's maximum.
   sbDarknessChange();
   SetCaption(IDC_LB_DARKMAX, std::to_wstring(SendMessageW(Item(IDC_SB_DARKNESS), TBM_GETRANGEMAX, 0, 0)));
+  SetCaption(IDC_LB_PIX_AUTO, PixelSizeNote(english, mainMonitor_));
 
   // 7. English captions; the pages' tab texts were chosen when they were
   // added.
@@ -681,8 +698,8 @@ void TConfigDlg::Run() {
 
 }  // namespace
 
-void RunConfigDialog(uint64_t startForegroundWindow, TestShow testShow) {
-  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), testShow);
+void RunConfigDialog(uint64_t startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor) {
+  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), testShow, mainMonitor);
   dialog.Run();
 }
 
