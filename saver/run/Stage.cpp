@@ -94,6 +94,10 @@ void Stage::SetLogoReseed(void (*reseed)()) {
   for (auto& s : shows_) s->show.SetLogoReseed(reseed);
 }
 
+void Stage::Delay(Micros by) {
+  for (auto& s : shows_) s->pacer.Delay(by);
+}
+
 void Stage::Stop() {
   for (auto& s : shows_) s->show.Stop();
 }

@@ -74,6 +74,8 @@ class Stage {
   // What every show does to the random generator before it places a logo
   // (ShowSequence::SetLogoReseed).
   void SetLogoReseed(void (*reseed)());
+  // Every show stood still for `by` (StepPacer::Delay).
+  void Delay(Micros by);
   // Ends every show; Advance does nothing more.
   void Stop();
   // The window disappears: every show releases its tracks.

@@ -62,6 +62,10 @@ class StepPacer {
     return steps;
   }
 
+  // The show stood still for `by` (nothing was drawn, the display was off):
+  // every step falls due that much later, so nothing is caught up.
+  void Delay(Micros by) { nextDue_ += by; }
+
   bool Stopped() const { return stopped_; }
   // When the next step falls due (meaningless once stopped).
   Micros NextDue() const { return nextDue_; }

@@ -85,6 +85,36 @@ TEST_F(StageTest, AStallRunsAtMostTheBoundAndThenKeepsThePace) {
   EXPECT_NEAR(steps, (next - now) / kMs, 1);
 }
 
+// The display was off for ten seconds in the middle of a train run: once
+// delayed by that time, the show goes on exactly where it stood, with no
+// burst of the missed steps.
+TEST_F(StageTest, ADelayedShowResumesWhereItStood) {
+  const Micros off = 10'000 * kMs;
+  auto run = [](bool displayOff, Micros offFor) {
+    Randomize(7);
+    CategoryTrainCounter() = 0;
+    Stage stage(OneMonitor(640, 480, 0), Settings(4));
+    stage.Start(0);
+    Micros now = 0;
+    while (stage.Show(0).Mode() != ShowMode::TrainRun) {
+      now = NextWake(stage, now, kWindowsClock);
+      stage.Advance(now);
+    }
+    for (int i = 0; i < 20; ++i) stage.Advance(now += kWindowsClock);
+    if (displayOff) {
+      now += offFor;
+      stage.Delay(offFor);
+      // The first wake after the display comes back: one wake's steps only.
+      EXPECT_EQ(stage.Advance(now), 0);
+    }
+    for (int i = 0; i < 20; ++i) stage.Advance(now += kWindowsClock);
+    return stage.Picture(0);
+  };
+  const Bitmap straight = run(false, 0);
+  const Bitmap resumed = run(true, off);
+  EXPECT_TRUE(straight.Pixels() == resumed.Pixels());
+}
+
 TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
   Stage stage(OneMonitor(640, 480, 0), Settings(4));
   stage.Start(0);

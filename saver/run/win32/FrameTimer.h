@@ -32,8 +32,8 @@ class FrameTimer {
   bool periodRaised_ = false;
 };
 
-// One frame of the display the window is on; 60 Hz when the display does
-// not say.
+// One frame of the display the window is on, from its exact rate
+// (QueryDisplayTiming); 60 Hz when the display does not say.
 Micros DisplayFramePeriod(HWND window);
 
 }  // namespace kv

@@ -1,9 +1,12 @@
 #include "saver/run/win32/SaverWindow.h"
 
 #include <psapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
 #include "saver/run/Stage.h"
+#include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
 #include "saver/run/win32/SystemLibrary.h"
@@ -33,6 +37,49 @@ constexpr UINT_PTR kModalFrameTimerId = 2;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
+// A second copy of the saver shows its window for a moment before it hears
+// that this one runs and ends itself: losing the activation to it within
+// this time after it announced itself does not end the show.
+constexpr DWORD kNewcomerGraceMs = 2000;
+
+BOOL CALLBACK FindSaverWindow(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  if (GetClassNameW(window, name, 64) && wcscmp(name, kWindowClass) == 0) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// True when the thread shows a saver window of this program's kind.
+bool ThreadShowsSaver(DWORD thread) {
+  bool found = false;
+  EnumThreadWindows(thread, &FindSaverWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Display on and off notifications (Windows 8 and later; looked up at run
+// time). Microsoft's "Power Setting GUIDs": GUID_CONSOLE_DISPLAY_STATE sends
+// 0 (off), 1 (on) or 2 (dimmed).
+const GUID kConsoleDisplayState = {0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
+
+HANDLE RegisterDisplayStateNotification(HWND window) {
+  using RegisterFn = HANDLE(WINAPI*)(HANDLE, LPCGUID, DWORD);
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  auto reg = user ? reinterpret_cast<RegisterFn>(
+                        reinterpret_cast<void*>(GetProcAddress(user, "RegisterPowerSettingNotification")))
+                  : nullptr;
+  return reg ? reg(window, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
+}
+
+void UnregisterDisplayStateNotification(HANDLE notification) {
+  using UnregisterFn = BOOL(WINAPI*)(HANDLE);
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  auto unreg = user ? reinterpret_cast<UnregisterFn>(
+                          reinterpret_cast<void*>(GetProcAddress(user, "UnregisterPowerSettingNotification")))
+                    : nullptr;
+  if (unreg && notification) unreg(notification);
+}
 
 void RegisterWindowClass() {
   static bool registered = false;
@@ -160,7 +207,17 @@ void TScreenSaveForm::FormCreate() {
   }
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
-  framePeriod_ = DisplayFramePeriod(window_);
+  GetCursorPos(&mouseAnchor_);
+  ScreenToClient(window_, &mouseAnchor_);
+  powerNotify_ = RegisterDisplayStateNotification(window_);
+  const DisplayTiming timing = QueryDisplayTiming(window_);
+  framePeriod_ = timing.rate.PeriodMicros();
+  if (SoakLogWanted()) {
+    char line[96];
+    snprintf(line, sizeof(line), "display-rate %u/%u from %s\r\n", timing.rate.numerator, timing.rate.denominator,
+             RateSourceName(timing.source));
+    AppendSoakLog(line);
+  }
   try {
     frameTimer_ = std::make_unique<FrameTimer>();
   } catch (const std::exception&) {
@@ -271,7 +328,7 @@ void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, 
 void TScreenSaveForm::PaintAll(HDC dc) {
   HPALETTE oldPalette = nullptr;
   if (palette_) {
-    oldPalette = SelectPalette(dc, palette_, FALSE);
+    oldPalette = SelectPalette(dc, palette_, TRUE);
     RealizePalette(dc);
   }
   for (const Rect& black : stage_->Layout().black) {
@@ -284,7 +341,7 @@ void TScreenSaveForm::PaintAll(HDC dc) {
     const Bitmap& picture = stage_->Picture(i);
     CopyShow(dc, picture, Rect{0, 0, picture.Width(), picture.Height()}, place.destination, place.factor);
   }
-  if (palette_) SelectPalette(dc, oldPalette, FALSE);
+  if (palette_) SelectPalette(dc, oldPalette, TRUE);
 }
 
 void TScreenSaveForm::FormPaint() {
@@ -376,7 +433,7 @@ void TScreenSaveForm::Present() {
   if (!dc) return;
   HPALETTE oldPalette = nullptr;
   if (palette_) {
-    oldPalette = SelectPalette(dc, palette_, FALSE);
+    oldPalette = SelectPalette(dc, palette_, TRUE);
     RealizePalette(dc);
   }
   uint64_t copied = 0;
@@ -387,7 +444,7 @@ void TScreenSaveForm::Present() {
   }
   copiedPixels_ += copied;
   largestCopy_ = std::max(largestCopy_, copied);
-  if (palette_) SelectPalette(dc, oldPalette, FALSE);
+  if (palette_) SelectPalette(dc, oldPalette, TRUE);
   ReleaseDC(window_, dc);
 }
 
@@ -491,12 +548,88 @@ void TScreenSaveForm::RequestExit() {
     ScopedLibrary library(SystemDirectoryFile(L"PASSWORD.CPL"));
     auto verify = library.Entry<VerifyScreenSavePwdFn>("VerifyScreenSavePwd");
     // A library that is missing, or that lacks the entry, cannot check a
-    // password: the saver ends without one.
-    if (!verify || (verify(window_) & 0xFF) != 0) Close();
+    // password: the saver ends without one. The dialog takes the activation:
+    // that does not end the show.
+    passwordDialogUp_ = true;
+    const bool right = !verify || (verify(window_) & 0xFF) != 0;
+    passwordDialogUp_ = false;
+    if (right) Close();
   }
   KillTimer(window_, kModalFrameTimerId);
   MouseGrace = kMouseAllowance;
   ShowCursor(FALSE);
+}
+
+void TScreenSaveForm::Deactivated(HWND activated, DWORD thread) {
+  if (closed_ || !shown_ || passwordDialogUp_) return;
+  if (activated) {
+    DWORD process = 0;
+    thread = GetWindowThreadProcessId(activated, &process);
+    // A window of this program (the password dialog) may have it.
+    if (process == GetCurrentProcessId()) return;
+  }
+  // A second copy on its way out: the first goes on.
+  if (thread && ThreadShowsSaver(thread)) return;
+  if (singleInstance_ && singleInstance_->NewcomerWithin(kNewcomerGraceMs)) return;
+  RequestExit();
+}
+
+bool TScreenSaveForm::MouseMoved(POINT point) {
+  // Half the drag rectangle (2 pixels by default, more at high DPI): Windows'
+  // own measure of a deliberate move; less is the jitter of a sensor or a
+  // hovering pen.
+  const int dx = std::max(1, GetSystemMetrics(SM_CXDRAG) / 2);
+  const int dy = std::max(1, GetSystemMetrics(SM_CYDRAG) / 2);
+  if (std::abs(point.x - mouseAnchor_.x) <= dx && std::abs(point.y - mouseAnchor_.y) <= dy) return false;
+  mouseAnchor_ = point;
+  return true;
+}
+
+void TScreenSaveForm::RebuildForScreen() {
+  if (closed_ || !shown_ || !stage_ || stage_->Stopped()) return;
+  virtualScreen_ = VirtualScreen();
+  SetWindowPos(window_, HWND_TOPMOST, virtualScreen_.left, virtualScreen_.top, virtualScreen_.Width(),
+               virtualScreen_.Height(), SWP_NOACTIVATE);
+  GetCursorPos(&mouseAnchor_);
+  ScreenToClient(window_, &mouseAnchor_);
+  const SaverSettings& settings = Settings();
+  try {
+    auto stage = std::make_unique<Stage>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings);
+    stage->SetLogoReseed(RandomizeFromTimeOfDay);
+    stage_ = std::move(stage);
+  } catch (const std::exception&) {
+    // No show for the new screen: end cleanly rather than leave part of it
+    // uncovered.
+    StopShow();
+    return;
+  }
+  prepareTried_.assign(stage_->ShowCount(), false);
+  trainsBefore_.assign(stage_->ShowCount(), nullptr);
+  // The new layout starts afresh in the dark; the window is painted whole.
+  framePeriod_ = DisplayFramePeriod(window_);
+  const Micros now = MonotonicMicros();
+  stage_->Start(now);
+  nextFrame_ = now;
+  displayOffSince_ = now;
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void TScreenSaveForm::DisplayPowerChanged(bool on) {
+  if (closed_ || !stage_) return;
+  if (!on && !displayOff_) {
+    displayOff_ = true;
+    displayOffSince_ = MonotonicMicros();
+    // No frames while nobody can see them.
+    stopping_ = true;
+  } else if (on && displayOff_) {
+    displayOff_ = false;
+    if (!shown_ || stage_->Stopped()) return;
+    // The show goes on where it stood: nothing is caught up in a burst.
+    const Micros now = MonotonicMicros();
+    stage_->Delay(now - displayOffSince_);
+    nextFrame_ = now;
+    stopping_ = false;
+  }
 }
 
 LRESULT CALLBACK TScreenSaveForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -512,14 +645,11 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       // them is the erase.
       return 1;
     case WM_PALETTECHANGED:
-      if (reinterpret_cast<HWND>(wParam) == window_) return 0;
-      [[fallthrough]];
-    case WM_QUERYNEWPALETTE:
-      if (palette_) {
-        InvalidateRect(window_, nullptr, FALSE);
-        return TRUE;
-      }
-      break;
+      // Another window changed the system palette: the background palette
+      // maps anew, so the window is drawn again. The saver never claims the
+      // foreground palette (WM_QUERYNEWPALETTE goes to the default).
+      if (palette_ && reinterpret_cast<HWND>(wParam) != window_) InvalidateRect(window_, nullptr, FALSE);
+      return 0;
     case WM_PAINT:
       FormPaint();
       return 0;
@@ -536,6 +666,8 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       RequestExit();
       return 0;
     case WM_MOUSEMOVE:
+      if (MouseMoved(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) MouseActivity();
+      return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -555,6 +687,29 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case kShowEnded:
       StopShow();
       return 0;
+    case WM_ACTIVATEAPP:
+      // As Windows' default screen-saver procedure does (DefScreenSaverProc):
+      // losing the activation ends the show.
+      if (!wParam) Deactivated(nullptr, static_cast<DWORD>(lParam));
+      break;
+    case WM_ACTIVATE:
+      // A window of another thread takes it: WM_ACTIVATEAPP tells which.
+      if (LOWORD(wParam) == WA_INACTIVE && lParam) Deactivated(reinterpret_cast<HWND>(lParam), 0);
+      break;
+    case WM_DISPLAYCHANGE:
+      RebuildForScreen();
+      break;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_POWERSETTINGCHANGE && lParam) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+        if (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) && setting->DataLength >= sizeof(DWORD)) {
+          DWORD state = 0;
+          memcpy(&state, setting->Data, sizeof(state));
+          DisplayPowerChanged(state != 0);  // dimmed still shows the show
+        }
+        return TRUE;
+      }
+      break;
     case WM_CLOSE:
       if (!closed_) {
         FormHide();
@@ -609,6 +764,8 @@ void TScreenSaveForm::Free() {
   if (!closed_ && IsWindow(window_)) {
     DestroyWindow(window_);
   }
+  UnregisterDisplayStateNotification(powerNotify_);
+  powerNotify_ = nullptr;
   stage_.reset();
   if (palette_) DeleteObject(palette_);
   palette_ = nullptr;
