@@ -35,7 +35,9 @@ TEST(DisplayRate, BestSourceThatGivesAPlausibleRate) {
     EXPECT_EQ(timing.rate.denominator, c.rate.denominator);
     EXPECT_EQ(timing.source, c.source);
     EXPECT_EQ(timing.vblank.has_value(), c.vblank);
-    if (c.vblank) EXPECT_EQ(*timing.vblank, *c.answers.compositorVBlank);
+    if (c.vblank) {
+      EXPECT_EQ(*timing.vblank, *c.answers.compositorVBlank);
+    }
   }
 }
 

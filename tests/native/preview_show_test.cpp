@@ -46,9 +46,13 @@ TEST(PreviewShow, TrainsCrossWithoutTrailsAndChangesAreReported) {
     for (int y = 0; y < now.Height(); ++y) {
       for (int x = 0; x < now.Width(); ++x) {
         const bool inChanged = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
-        if (!inChanged) ASSERT_EQ(now.Pixel(x, y), before.Pixel(x, y)) << "step " << step << " at " << x << "," << y;
+        if (!inChanged) {
+          ASSERT_EQ(now.Pixel(x, y), before.Pixel(x, y)) << "step " << step << " at " << x << "," << y;
+        }
         const bool inTrain = x >= train.left && x < train.right && y >= train.top && y < train.bottom;
-        if (!inTrain) ASSERT_EQ(now.Pixel(x, y), kBlack) << "trail at step " << step << " at " << x << "," << y;
+        if (!inTrain) {
+          ASSERT_EQ(now.Pixel(x, y), kBlack) << "trail at step " << step << " at " << x << "," << y;
+        }
       }
     }
     const bool overlaps = !Intersection(train, Rect{0, 0, now.Width(), now.Height()}).Empty();

@@ -3,12 +3,12 @@
 // for the saver's child window in the area, and ends the preview the way
 // the dialog does when another saver is picked (closing that child), or by
 // hiding or destroying the area; then the next saver starts.
-#include <psapi.h>
-
 #include <string>
 #include <vector>
 
 #include "tests/wine/driver/Driver.h"
+
+#include <psapi.h>
 
 namespace kvdriver {
 namespace {
