@@ -12,7 +12,14 @@
 DESKTOP='HKCU\Control Panel\Desktop'
 restore_dpi() { drv reg-delete "$DESKTOP" LogPixels >/dev/null 2>&1 || true; }
 at_exit restore_dpi
-saver_processes() { pgrep -fc 'Kestrano Vexa\.scr' || true; }
+# Savers of this test's Wine prefix (other prefixes may run savers too).
+saver_processes() {
+  local pid n=0
+  for pid in $(pgrep -f 'Kestrano Vexa\.scr' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
+  done
+  echo "$n"
+}
 
 # host OUTFILE ARGS...: runs the host; its answer in OUTFILE.
 host() {

@@ -67,6 +67,50 @@ void AdoptDpiAwarenessOf(HWND parent) {
   if (DPI_AWARENESS_CONTEXT context = get(parent)) set(context);
 }
 
+// Wine 8 shows nothing that a process draws into its own child of another
+// process's window (the drawing goes to a surface nobody shows); there the
+// preview draws through the top-level window's device context at the
+// child's place, which Wine puts on the screen.
+bool RunningOnWine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+// A device context for drawing into the preview child in its own
+// coordinates: the child's own, or on Wine the top-level window's, moved and
+// clipped to the child.
+class PreviewDc {
+ public:
+  explicit PreviewDc(HWND child) : owner_(child) {
+    if (!RunningOnWine()) {
+      dc_ = GetDC(child);
+      return;
+    }
+    owner_ = GetAncestor(child, GA_ROOT);
+    dc_ = owner_ ? GetDCEx(owner_, nullptr, DCX_CACHE) : nullptr;
+    if (!dc_) return;
+    POINT origin = {0, 0};
+    MapWindowPoints(child, owner_, &origin, 1);
+    RECT client;
+    GetClientRect(child, &client);
+    SetViewportOrgEx(dc_, origin.x, origin.y, nullptr);
+    IntersectClipRect(dc_, 0, 0, client.right, client.bottom);
+  }
+  ~PreviewDc() {
+    if (dc_) ReleaseDC(owner_, dc_);
+  }
+  PreviewDc(const PreviewDc&) = delete;
+  PreviewDc& operator=(const PreviewDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND owner_;
+  HDC dc_ = nullptr;
+};
+
 class PreviewWindow {
  public:
   PreviewWindow(HWND parent, int width, int height) : show_(width, height) {
@@ -96,12 +140,12 @@ class PreviewWindow {
   // window is visible at all.
   void Present(const Rect& part) {
     if (!window_ || part.Empty()) return;
-    if (HDC dc = GetDC(window_)) {
-      RECT clip;
-      const int region = GetClipBox(dc, &clip);
-      if (region != NULLREGION && region != ERROR) CopyEnlarged(dc, part, Rect{clip.left, clip.top, clip.right, clip.bottom});
-      ReleaseDC(window_, dc);
-    }
+    const PreviewDc dc(window_);
+    if (!dc.get()) return;
+    RECT clip;
+    const int region = GetClipBox(dc.get(), &clip);
+    if (region != NULLREGION && region != ERROR)
+      CopyEnlarged(dc.get(), part, Rect{clip.left, clip.top, clip.right, clip.bottom});
   }
 
  private:
@@ -134,15 +178,21 @@ class PreviewWindow {
   void Paint(HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (dc) {
-      RECT clip;
-      Rect area{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-      if (GetClipBox(dc, &clip) != ERROR) area = Intersection(area, Rect{clip.left, clip.top, clip.right, clip.bottom});
-      const int f = show_.Factor();
-      const Rect part{area.left / f, area.top / f, (area.right + f - 1) / f, (area.bottom + f - 1) / f};
-      CopyEnlarged(dc, part, area);
-    }
+    Rect area{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
+    if (dc && !RunningOnWine()) PaintArea(dc, area);
     EndPaint(window, &ps);
+    if (RunningOnWine()) {
+      const PreviewDc wineDc(window);
+      if (wineDc.get()) PaintArea(wineDc.get(), area);
+    }
+  }
+
+  void PaintArea(HDC dc, Rect area) {
+    RECT clip;
+    if (GetClipBox(dc, &clip) != ERROR) area = Intersection(area, Rect{clip.left, clip.top, clip.right, clip.bottom});
+    const int f = show_.Factor();
+    const Rect part{area.left / f, area.top / f, (area.right + f - 1) / f, (area.bottom + f - 1) / f};
+    CopyEnlarged(dc, part, area);
   }
 
   // The picture pixels `part`, each a factor x factor block, as far as they
