@@ -34,6 +34,10 @@ constexpr UINT_PTR kMouseTimerId = 1;
 constexpr UINT kMouseTimerInterval = 1000;
 // Frames while a modal loop that is not ours runs (the password dialog).
 constexpr UINT_PTR kModalFrameTimerId = 2;
+// Windows tells a changed screen with WM_DISPLAYCHANGE; Wine does not when
+// its X screen changes size, so the window also looks once a second.
+constexpr UINT_PTR kScreenCheckTimerId = 3;
+constexpr UINT kScreenCheckInterval = 1000;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
@@ -227,6 +231,7 @@ void TScreenSaveForm::FormCreate() {
 
 void TScreenSaveForm::Show() {
   FormShow();
+  SetTimer(window_, kScreenCheckTimerId, kScreenCheckInterval, nullptr);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   UpdateWindow(window_);
@@ -588,6 +593,12 @@ bool TScreenSaveForm::MouseMoved(POINT point) {
 void TScreenSaveForm::RebuildForScreen() {
   if (closed_ || !shown_ || !stage_ || stage_->Stopped()) return;
   virtualScreen_ = VirtualScreen();
+  if (SoakLogWanted()) {
+    char line[96];
+    snprintf(line, sizeof(line), "display-change %d %d %d %d\r\n", virtualScreen_.left, virtualScreen_.top,
+             virtualScreen_.right, virtualScreen_.bottom);
+    AppendSoakLog(line);
+  }
   SetWindowPos(window_, HWND_TOPMOST, virtualScreen_.left, virtualScreen_.top, virtualScreen_.Width(),
                virtualScreen_.Height(), SWP_NOACTIVATE);
   GetCursorPos(&mouseAnchor_);
@@ -681,6 +692,10 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       }
       if (wParam == kModalFrameTimerId) {
         RunFrameIfDue();
+        return 0;
+      }
+      if (wParam == kScreenCheckTimerId) {
+        if (!(VirtualScreen() == virtualScreen_)) RebuildForScreen();
         return 0;
       }
       break;
