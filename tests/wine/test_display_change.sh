@@ -29,7 +29,7 @@ xrandr -s 1024x768 >/dev/null 2>&1
 
 shot() { import -window root "$1" 2>/dev/null; }
 colour_count() {
-  convert "$1" -format %c histogram:info:- 2>/dev/null | grep -i "$2" | awk '{ s += $1 } END { print s + 0 }'
+  convert "$1" -format %c histogram:info:- 2>/dev/null | awk -v c="$2" 'toupper($0) ~ c { s += $1 } END { print s + 0 }'
 }
 
 drv reg-delete-key "$SETTINGS" >/dev/null || true

@@ -64,6 +64,7 @@ check "32767x32767: gone within a second of the area" "$(within "$(field "$OUT" 
 # --- 150 %: LogPixels 144 for the processes started from now on.
 drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
 # Run directly (not through drv) so that its lines can be read as they come.
+rm -f "$OUT.raw"
 wine "$DRIVER" settings-host "$(winpath "$SAVER")" --show-ms 2000 >"$OUT.raw" 2>/dev/null </dev/null &
 shooter=$!
 for _ in $(seq 1 200); do
@@ -82,6 +83,7 @@ tr -d '\r' <"$OUT.raw" >"$OUT"
 cat "$OUT"
 line=$(grep "^run 1 client" "$OUT" || echo "no child")
 covered=$(sed -n 's/^run 1 client \(.*\) child \(.*\) class.*/\1|\2/p' <<<"$line")
+check "144 dpi: the host runs at 144 dpi" "$(sed -n 's/^dpi //p' "$OUT")" "144"
 check "144 dpi: the child covers the client area" "$([ -n "$covered" ] && [ "${covered%|*}" == "${covered#*|}" ] && echo yes || echo "$line")" "yes"
 check "144 dpi: drawn over the whole area" "$(field "$OUT" 1 area-colour-left)" "0"
 check "144 dpi: saver gone within a second" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"

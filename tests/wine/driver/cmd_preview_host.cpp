@@ -95,6 +95,9 @@ int SettingsHostCmd(const Args& args) {
   ShowWindow(dialog, SW_SHOW);
   UpdateWindow(dialog);
   PrintLine(L"dialog " + HandleText(dialog));
+  HDC screen = GetDC(nullptr);
+  PrintLine(L"dpi " + std::to_wstring(GetDeviceCaps(screen, LOGPIXELSX)));
+  ReleaseDC(nullptr, screen);
 
   int leftRunning = 0;
   for (int run = 1; run <= runs; ++run) {
@@ -163,7 +166,8 @@ int SettingsHostCmd(const Args& args) {
 }
 KV_DRIVER_COMMAND(L"settings-host",
                   L"SAVER [--width W=152] [--height H=112] [--margin M=24] [--runs N=1] [--show-ms MS=300] "
-                  L"[--end-by close-child|hide-area|destroy-area]: a dialog with a W x H preview area that, N times, "
+                  L"[--end-by close-child|hide-area|destroy-area]: prints 'dialog HWND' and 'dpi N' (the screen's "
+                  L"logical DPI); a dialog with a W x H preview area that, N times, "
                   L"starts 'SAVER /p AREA', waits for the saver's child in the area, prints 'run I client L T R B "
                   L"child L T R B class C process saver|other' (child in area coordinates), 'run I "
                   L"area-colour-left N' (area pixels not drawn over), 'run I peak-working-set-mb A peak-private-mb B', "
