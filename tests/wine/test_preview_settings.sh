@@ -72,11 +72,15 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 dialog=$(tr -d '\r' <"$OUT.raw" | sed -n 's/^dialog //p')
-screenshot "$KV_BUILD/preview-settings-144.png"
+# The picture for the eye: once the train has come into the area.
+SHOT=$KV_BUILD/preview-settings-144.png
 if r=$(drv window-info "$dialog" | sed -n 's/^rect //p'); then
   read -r l t rr b <<<"$r"
-  convert "$KV_BUILD/preview-settings-144.png" -crop "$((rr - l))x$((b - t))+$l+$t" +repage \
-    "$KV_BUILD/preview-settings-144.png" || true
+  for _ in $(seq 1 20); do
+    screenshot "$SHOT"
+    convert "$SHOT" -crop "$((rr - l))x$((b - t))+$l+$t" +repage "$SHOT" || true
+    [ "$(convert "$SHOT" -format %k info: 2>/dev/null || echo 0)" -gt 4 ] && break
+  done
 fi
 wait "$shooter" || true
 tr -d '\r' <"$OUT.raw" >"$OUT"
