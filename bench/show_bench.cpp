@@ -12,6 +12,7 @@
 #include "saver/graphics/Train.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/graphics/EnlargePixels.h"
 #include "saver/run/Stage.h"
 #include "saver/trains/CreateTrain.h"
 

@@ -1,39 +1,36 @@
 #include "linux/RefreshRate.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace kv {
 
-double ModeRefreshHz(const XRRModeInfo& mode) {
-  double lines = mode.vTotal;
-  if (mode.modeFlags & RR_DoubleScan) lines *= 2;
-  if (mode.modeFlags & RR_Interlace) lines /= 2;  // a field is a picture
-  if (mode.dotClock == 0 || mode.hTotal == 0 || lines <= 0) return 0;
-  return static_cast<double>(mode.dotClock) / (mode.hTotal * lines);
+std::optional<RefreshRate> ModeRefreshRate(const XRRModeInfo& mode) {
+  uint64_t pictures = mode.dotClock;
+  uint64_t pixels = static_cast<uint64_t>(mode.hTotal) * mode.vTotal;
+  if (mode.modeFlags & RR_DoubleScan) pixels *= 2;
+  if (mode.modeFlags & RR_Interlace) pictures *= 2;  // a field is a picture
+  if (pictures == 0 || pixels == 0) return std::nullopt;
+  return MakeRefreshRate(pictures, pixels);
 }
 
-Micros FramePeriod(double hz) {
-  return std::llround(1e6 / (hz > 0 ? hz : kFallbackRefreshHz));
-}
-
-double RefreshHzAt(Display* display, Window root, const Rect& area) {
+std::optional<RefreshRate> RefreshRateAt(Display* display, Window root, const Rect& area) {
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   // XRRGetScreenResourcesCurrent (1.3) answers without probing the outputs,
   // which can take a noticeable time.
   if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
       major * 100 + minor < 103)
-    return 0;
+    return std::nullopt;
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-  if (!resources) return 0;
-  double fastest = 0;
+  if (!resources) return std::nullopt;
+  std::optional<RefreshRate> fastest;
   for (int c = 0; c < resources->ncrtc; ++c) {
     XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[c]);
     if (!crtc) continue;
     const bool showsArea = crtc->mode != None && crtc->x < area.right && area.left < crtc->x + static_cast<int>(crtc->width) &&
                            crtc->y < area.bottom && area.top < crtc->y + static_cast<int>(crtc->height);
-    for (int m = 0; showsArea && m < resources->nmode; ++m)
-      if (resources->modes[m].id == crtc->mode) fastest = std::max(fastest, ModeRefreshHz(resources->modes[m]));
+    for (int m = 0; showsArea && m < resources->nmode; ++m) {
+      if (resources->modes[m].id != crtc->mode) continue;
+      const std::optional<RefreshRate> rate = ModeRefreshRate(resources->modes[m]);
+      if (rate && (!fastest || Faster(*rate, *fastest))) fastest = rate;
+    }
     XRRFreeCrtcInfo(crtc);
   }
   XRRFreeScreenResources(resources);

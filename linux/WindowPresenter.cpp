@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "saver/run/Stage.h"
+#include "saver/graphics/EnlargePixels.h"
 
 namespace kv {
 

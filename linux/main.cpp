@@ -14,17 +14,22 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
 #include "saver/base/Random.h"
+#include "saver/run/FrameDriver.h"
 #include "saver/run/ScreenLayout.h"
-#include "saver/run/Stage.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ using kv::Micros;
 using kv::Rect;
 
 constexpr char kProgram[] = "kestrano-vexa";
+constexpr bool kHostIsLittleEndian = std::endian::native == std::endian::little;
 // --- Signals: SIGTERM (XScreenSaver's way of ending a hack) and SIGINT. ---
 volatile sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int) { g_stopSignal = 1; }
@@ -74,34 +80,28 @@ bool SameLayout(const kv::ScreenLayout& a, const kv::ScreenLayout& b) {
   return true;
 }
 
-// The stage of the window's monitors, and how far its first show has got in
-// its own time.
-class WindowStage {
+// How far the first show has got in its own time, told by its steps.
+class ShowClock : public kv::FrameObserver {
  public:
-  WindowStage(const kv::ScreenLayout& layout, const kv::SaverSettings& settings) : stage_(layout, settings) {}
+  ShowClock(const kv::Stage& stage, Micros now) : stage_(stage), showMicros_(stage.Pacer(0).NextDue() - now) {}
 
-  kv::Stage& Get() { return stage_; }
-
-  void Start(Micros now) {
-    stage_.Start(now);
-    showMicros_ = stage_.Pacer(0).NextDue() - now;
+  void StepRan(size_t show, Micros, kv::ShowMode) override {
+    ++steps_;
+    if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
   }
 
-  int Advance(Micros now) {
-    return stage_.Advance(now, [this](size_t show, Micros, kv::ShowMode) {
-      if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
-    });
-  }
-
-  // Equal to the time since Start while every step runs when due; behind it
-  // after a dropped backlog or while a due step waits.
+  // Equal to the time since the start while every step runs when due;
+  // behind it after a dropped backlog or while a due step waits.
   Micros ShowTime(Micros now) const {
     return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
   }
+  // Steps run since the last call.
+  long TakeSteps() { return std::exchange(steps_, 0); }
 
  private:
-  kv::Stage stage_;
-  Micros showMicros_ = 0;
+  const kv::Stage& stage_;
+  Micros showMicros_;
+  long steps_ = 0;
 };
 
 // Frames, steps, pace and CPU load of the last second, for --fps.
@@ -209,15 +209,15 @@ bool UseWindow(Display* display, Window window, Target& t) {
   return !g_xErrors.targetGone;
 }
 
-// The refresh rate of the monitors the window is on (0: X tells none).
+// The refresh rate of the monitors the window is on (none: X tells none).
 // Frames go out at that rate: X offers no portable vertical-blank wait, so
 // a clock of that rate paces them.
-double WindowRefreshHz(Display* display, const Target& t) {
+std::optional<kv::RefreshRate> WindowRefreshRate(Display* display, const Target& t) {
   int x = 0, y = 0;
   Window child = None;
   const Window root = DefaultRootWindow(display);
-  if (!XTranslateCoordinates(display, t.window, root, 0, 0, &x, &y, &child)) return 0;
-  return kv::RefreshHzAt(display, root, Rect{x, y, x + t.width, y + t.height});
+  if (!XTranslateCoordinates(display, t.window, root, 0, 0, &x, &y, &child)) return std::nullopt;
+  return kv::RefreshRateAt(display, root, Rect{x, y, x + t.width, y + t.height});
 }
 
 // The monitors the window covers, in window coordinates: each Xinerama
@@ -238,7 +238,7 @@ std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
   for (int i = 0; i < count; ++i) {
     Rect r{screens[i].x_org - x, screens[i].y_org - y, screens[i].x_org - x + screens[i].width,
            screens[i].y_org - y + screens[i].height};
-    r = Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, t.width), std::min(r.bottom, t.height)};
+    r = Intersection(r, whole);
     if (r.Empty()) continue;
     monitors.push_back({r, monitors.empty()});
   }
@@ -247,10 +247,10 @@ std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
   return monitors;
 }
 
-// What the window shows now, for shows that do not clear it: each show's
-// picture samples its destination (one window pixel per show pixel). Left
-// black when the window cannot be read (not on the screen).
-void ReadWindowInto(Display* display, const Target& t, kv::Stage& stage) {
+// What the window shows now, for shows that do not clear it (one window
+// pixel per show pixel). Left black when the window cannot be read (not on
+// the screen).
+void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, t.window, &attributes) || attributes.map_state != IsViewable) return;
   // A window partly off the screen cannot be read (BadMatch): that is no
@@ -261,30 +261,54 @@ void ReadWindowInto(Display* display, const Target& t, kv::Stage& stage) {
   XSync(display, False);
   XSetErrorHandler(previous);
   if (!image) return;
+  // The common visual holds 0x00RRGGBB pixels as they are.
+  const bool asIs = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                    image->blue_mask == 0xFF && image->byte_order == (kHostIsLittleEndian ? LSBFirst : MSBFirst) &&
+                    image->bytes_per_line % 4 == 0;
+  if (asIs) {
+    driver.SeedFromDesktop(kv::DesktopPixels{reinterpret_cast<const uint32_t*>(image->data),
+                                             static_cast<size_t>(image->bytes_per_line / 4),
+                                             Rect{0, 0, t.width, t.height}});
+    XDestroyImage(image);
+    return;
+  }
   const auto channel = [](unsigned long pixel, unsigned long mask) -> uint8_t {
     if (!mask) return 0;
     int shift = 0;
     while (!((mask >> shift) & 1)) ++shift;
     return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
   };
-  for (size_t i = 0; i < stage.ShowCount(); ++i) {
-    const kv::ShowPlacement& place = stage.Layout().shows[i];
-    kv::Bitmap& picture = stage.Picture(i);
-    for (int py = 0; py < picture.Height(); ++py) {
-      const int wy = place.destination.top + py * place.factor;
-      if (wy < 0 || wy >= t.height) continue;
-      uint32_t* row = picture.Row(py);
-      for (int px = 0; px < picture.Width(); ++px) {
-        const int wx = place.destination.left + px * place.factor;
-        if (wx < 0 || wx >= t.width) continue;
-        const unsigned long p = XGetPixel(image, wx, wy);
-        row[px] = kv::Rgb(channel(p, t.visual->red_mask), channel(p, t.visual->green_mask),
-                          channel(p, t.visual->blue_mask));
-      }
+  std::vector<uint32_t> pixels(static_cast<size_t>(t.width) * t.height);
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      pixels[static_cast<size_t>(y) * t.width + x] =
+          kv::Rgb(channel(p, t.visual->red_mask), channel(p, t.visual->green_mask), channel(p, t.visual->blue_mask));
     }
-  }
   XDestroyImage(image);
+  driver.SeedFromDesktop(kv::DesktopPixels{pixels.data(), static_cast<size_t>(t.width), Rect{0, 0, t.width, t.height}});
 }
+
+// Puts each changed part into the window through the presenter; once per
+// frame the --fps line goes over it and the server reads the image.
+class WindowFrames : public kv::FramePresenter {
+ public:
+  WindowFrames(kv::WindowPresenter& presenter, FrameMeter& meter) : presenter_(presenter), meter_(meter) {}
+  void Present(const kv::Stage::Frame& frame) override {
+    presenter_.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
+    presenter_.Put(frame.ScreenRect());
+  }
+  void FrameDone() override {
+    if (overlay) overlay();
+    presenter_.Finish();
+    meter_.CountFrame();
+  }
+  std::function<void()> overlay;  // the --fps line, when asked for
+
+ private:
+  kv::WindowPresenter& presenter_;
+  FrameMeter& meter_;
+};
 
 int Run(const kv::HackOptions& options) {
   Display* display = XOpenDisplay(nullptr);
@@ -314,15 +338,20 @@ int Run(const kv::HackOptions& options) {
     XSetForeground(display, textGc, WhitePixel(display, DefaultScreen(display)));
     XSetBackground(display, textGc, BlackPixel(display, DefaultScreen(display)));
 
-    std::unique_ptr<WindowStage> stage;
+    std::unique_ptr<kv::FrameDriver> driver;
+    std::unique_ptr<ShowClock> showClock;
     bool layoutWanted = true;  // the window's size or place changed
     int stageWidth = 0, stageHeight = 0;
     Rect exposed;  // parts of the window that lost what they showed
-    Micros nextFrame = 0;
-    double refreshHz = -1;  // none asked yet
-    Micros framePeriod = kv::FramePeriod(0);
+    std::optional<kv::RefreshRate> refreshRate;
+    bool rateTold = false;
     FrameMeter meter(kv::MonotonicMicros());
     std::string fpsText;
+    WindowFrames frames(presenter, meter);
+    if (options.fps)
+      frames.overlay = [&] {
+        if (!fpsText.empty()) DrawFpsText(display, target.window, textGc, driver->GetStage(), fpsText);
+      };
     bool quit = false;
 
     while (true) {
@@ -382,75 +411,62 @@ int Run(const kv::HackOptions& options) {
         const kv::ScreenLayout layout =
             kv::LayoutScreens(WindowMonitors(display, target), settings.Monitors, settings.PixelSize);
         // A moved window may have reached another monitor.
-        const double hz = WindowRefreshHz(display, target);
-        if (options.fps && hz != refreshHz) {
-          if (hz > 0)
-            std::printf("frames at %.2f Hz, the monitor's refresh rate\n", hz);
+        const std::optional<kv::RefreshRate> rate = WindowRefreshRate(display, target);
+        if (options.fps && (!rateTold || rate != refreshRate)) {
+          if (rate)
+            std::printf("frames at %.2f Hz, the monitor's refresh rate\n", kv::RefreshHz(*rate));
           else
-            std::printf("frames at %.0f Hz: the X server tells no refresh rate\n", kv::kFallbackRefreshHz);
+            std::printf("frames at %.0f Hz: the X server tells no refresh rate\n",
+                        kv::RefreshHz(kv::kFallbackRefreshRate));
         }
-        refreshHz = hz;
-        framePeriod = kv::FramePeriod(hz);
+        rateTold = true;
+        refreshRate = rate;
         // A moved window may keep its layout; a new one starts the shows
         // afresh: their track rows and corner places belong to the old one.
-        if (!stage || stageWidth != target.width || stageHeight != target.height ||
-            !SameLayout(stage->Get().Layout(), layout)) {
+        if (!driver || stageWidth != target.width || stageHeight != target.height ||
+            !SameLayout(driver->GetStage().Layout(), layout)) {
           for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
-          stage.reset();
-          stage = std::make_unique<WindowStage>(layout, settings);
+          driver.reset();
+          driver = std::make_unique<kv::FrameDriver>(layout, settings, rate.value_or(kv::kFallbackRefreshRate));
           stageWidth = target.width;
           stageHeight = target.height;
-          if (!settings.ClearScreen) ReadWindowInto(display, target, stage->Get());
+          if (!settings.ClearScreen) SeedFromWindow(display, target, *driver);
           presenter.Resize(stageWidth, stageHeight);
           // Whatever no show covers stays black.
           presenter.Fill(Rect{0, 0, stageWidth, stageHeight}, kv::kBlack);
           exposed = Rect{0, 0, stageWidth, stageHeight};
-          stage->Start(now);
+          driver->Start(now);
+          showClock = std::make_unique<ShowClock>(driver->GetStage(), now);
+          driver->SetObserver(showClock.get());
           meter = FrameMeter(now);  // the pace is measured against the new stage's start
+        } else {
+          driver->SetRefreshRate(rate.value_or(kv::kFallbackRefreshRate));
         }
       }
 
-      meter.CountSteps(stage->Advance(now));
-      if (stage->Get().Stopped()) {
-        const std::string why = stage->Get().FailureText();
+      if (!exposed.Empty()) {
+        // The image holds the whole window as last shown.
+        presenter.Put(exposed);
+        presenter.Finish();
+        exposed = Rect{};
+      }
+      Micros wake = driver->Wake(now, frames);
+      meter.CountSteps(showClock->TakeSteps());
+      if (driver->Stopped()) {
+        const std::string why = driver->GetStage().FailureText();
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
-      if (now >= nextFrame) {
-        bool drew = false;
-        if (!exposed.Empty()) {
-          // The image holds the whole window as last shown.
-          presenter.Put(exposed);
-          exposed = Rect{};
-          drew = true;
-        }
-        for (const kv::Stage::Frame& frame : stage->Get().TakeFrames()) {
-          if (frame.changed.Empty()) continue;
-          presenter.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
-          presenter.Put(frame.ScreenRect());
-          drew = true;
-        }
-        if (drew) {
-          if (options.fps && !fpsText.empty()) DrawFpsText(display, target.window, textGc, stage->Get(), fpsText);
-          presenter.Finish();
-          meter.CountFrame();
-          nextFrame = nextFrame + framePeriod > now ? nextFrame + framePeriod : now + framePeriod;
-        }
-      }
       if (options.fps && meter.Due(now)) {
-        fpsText = meter.Report(now, stage->ShowTime(now));
+        fpsText = meter.Report(now, showClock->ShowTime(now));
         std::printf("%s\n", fpsText.c_str());
         std::fflush(stdout);
-        DrawFpsText(display, target.window, textGc, stage->Get(), fpsText);
+        DrawFpsText(display, target.window, textGc, driver->GetStage(), fpsText);
       }
       XFlush(display);
 
-      // Sleep until the next step falls due, but never wake before the next
-      // frame: what a step draws cannot be seen sooner. An exposed part
-      // waits only for the frame.
-      now = kv::MonotonicMicros();
-      Micros wake = exposed.Empty() ? std::max(now + stage->Get().TimeUntilNextStep(now), nextFrame) : nextFrame;
       if (options.fps) wake = std::min(wake, meter.NextReport());
+      now = kv::MonotonicMicros();
       const Micros wait = std::max<Micros>(0, wake - now);
       if (wait > 0 && !XPending(display)) {
         pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -462,7 +478,7 @@ int Run(const kv::HackOptions& options) {
         ppoll(&fd, 1, &timeout, &unblocked);
       }
     }
-    stage.reset();
+    driver.reset();
     XFreeGC(display, textGc);
   } catch (const std::exception& e) {
     status = Fail(e.what());

@@ -16,8 +16,8 @@ namespace kv {
 // The member a row stands for.
 using SettingMember = std::variant<bool SaverSettings::*, int32_t SaverSettings::*, uint8_t SaverSettings::*>;
 
-// How the configuration dialog shows a setting (the control numbers are the
-// dialog's, saver/config/win32/DialogIds.h).
+// How the configuration dialog shows a setting; which of its controls play
+// the role is the dialog's own business (its table of controls per setting).
 enum class DialogRole : uint8_t {
   None,         // not in the dialog
   CheckBox,     // `control` checked exactly when the setting is on
@@ -26,7 +26,7 @@ enum class DialogRole : uint8_t {
   RadioPair,    // `control` checked when on, `otherControl` when off
   ZeroRadios,   // `control` checked when the number is 0, `otherControl`
                 // otherwise; read back as 0 or 1
-  RadioGroup,   // `radios[n]` checked for the number n, both ways
+  RadioGroup,   // radio n checked for the number n, both ways
 };
 
 struct DialogSlider {
@@ -43,10 +43,9 @@ struct SettingRow {
   // A stored number above this is read as this.
   int32_t readCeiling;
   DialogRole dialog;
-  int control;
-  int otherControl;
   DialogSlider slider;
-  std::span<const int> radios;
+  // A radio group's number of buttons: it offers the numbers 0 .. choices - 1.
+  int choices;
   // How a stored number shows in the dialog, when not as it is.
   int32_t (*shownAs)(int32_t stored);
   // The player's option ("--pause-darkness"; nullptr: none), what it takes

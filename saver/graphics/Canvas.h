@@ -1,11 +1,14 @@
 // The drawing surface of the scene actions.
 //
-// The show draws one small increment per timer tick straight onto the
-// window: opaque block copies, a one-pixel scroll of the train's band, single
-// pixels and lines for the tracks, a stretched copy for the logo. Canvas
-// holds exactly those operations. MemoryCanvas implements it over a Bitmap
-// (native tests, the headless player, composing pictures); the Windows
-// program implements it over the window's device context with GDI.
+// The show draws one small increment per step: opaque block copies, a
+// one-pixel scroll of the train's band, single pixels and lines for the
+// tracks, a stretched copy for the logo. Canvas holds exactly those
+// operations. Every front end lets the show draw through MemoryCanvas into
+// an in-memory picture per show (kv::Stage) and copies what changed to the
+// screen once per display frame (kv::FrameDriver); the headless player, the
+// tests and picture composition use MemoryCanvas directly. GdiCanvas draws
+// the same operations with GDI on a window, which checks the in-memory
+// drawing against Windows' own under Wine.
 #pragma once
 
 #include <cstdint>

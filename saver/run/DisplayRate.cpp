@@ -11,27 +11,22 @@ bool Plausible(const RefreshRate& rate) {
 
 }  // namespace
 
-Micros RefreshRate::PeriodMicros() const {
-  const uint64_t n = numerator ? numerator : 60, d = numerator ? denominator : 1;
-  return static_cast<Micros>((1'000'000ull * d + n / 2) / n);
-}
-
 DisplayTiming ChooseDisplayTiming(const DisplayRateAnswers& answers) {
   DisplayTiming timing;
   if (answers.compositor && Plausible(*answers.compositor)) {
-    timing.rate = *answers.compositor;
+    timing.rate = MakeRefreshRate(answers.compositor->numerator, answers.compositor->denominator);
     timing.source = RateSource::Compositor;
     timing.vblank = answers.compositorVBlank;
     return timing;
   }
   if (answers.displayPath && Plausible(*answers.displayPath)) {
-    timing.rate = *answers.displayPath;
+    timing.rate = MakeRefreshRate(answers.displayPath->numerator, answers.displayPath->denominator);
     timing.source = RateSource::DisplayPath;
     return timing;
   }
   const RefreshRate mode{answers.displayModeHertz, 1};
   if (Plausible(mode)) {
-    timing.rate = mode;
+    timing.rate = MakeRefreshRate(mode.numerator, 1);
     timing.source = RateSource::DisplayMode;
     return timing;
   }

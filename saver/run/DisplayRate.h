@@ -14,20 +14,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "saver/run/FrameGrid.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
-
-// Frames per second as numerator / denominator (60000 / 1001 for 59.94 Hz).
-struct RefreshRate {
-  uint32_t numerator = 60;
-  uint32_t denominator = 1;
-  bool operator==(const RefreshRate& o) const {
-    return numerator == o.numerator && denominator == o.denominator;
-  }
-  // One frame in microseconds, rounded.
-  Micros PeriodMicros() const;
-};
 
 enum class RateSource { Compositor, DisplayPath, DisplayMode, Default };
 
@@ -46,7 +36,7 @@ struct DisplayTiming {
 };
 
 // Rates outside this range are taken for a wrong answer and the next source
-// is asked.
+// is asked. The chosen rate comes reduced (MakeRefreshRate).
 constexpr uint32_t kLowestRefreshHertz = 20;
 constexpr uint32_t kHighestRefreshHertz = 1000;
 

@@ -5,9 +5,8 @@
 // ShowSequence is the window-independent part of the saver window: it owns
 // the phase (Mode), the scene actions of the current phase, the corner
 // pictures and the category state, and does one timer tick's work on a
-// Canvas. The Windows window runs the ticks that are due by the clock once
-// per display frame and forwards show, paint and hide; the headless player
-// drives it in a loop.
+// Canvas. Every front end runs it through kv::Stage, whose FrameDriver runs
+// the ticks that are due by the clock and presents once per display frame.
 //
 // Threading: none of the calls may overlap.
 #pragma once

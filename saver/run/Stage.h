@@ -1,15 +1,12 @@
 // The shows of one screen layout, each drawing into a picture of its own and
 // paced by the clock.
 //
-// The stage is what every front end drives: the Windows window, the X11
-// front end and the headless player. Each show of the layout runs a
-// ShowSequence on a MemoryCanvas over its own picture, at its logical size,
-// with a StepPacer. The front end wakes up when it can (once per display
-// frame, or when the next step falls due), lets Advance run every step that
-// is due, and then presents: for each show it copies the part of the
-// picture that changed since the last present to the show's destination,
-// enlarging every pixel to a factor x factor block (StretchDIBits or
-// StretchBlt on Windows, XShmPutImage of EnlargePixels' result on X11).
+// Each show of the layout runs a ShowSequence on a MemoryCanvas over its own
+// picture, at its logical size, with a StepPacer. Every front end drives the
+// stage through a FrameDriver, which wakes when a step falls due or a frame
+// comes, lets Advance run every step that is due and then presents: for
+// each show the part of the picture that changed since the last present
+// goes to the show's destination, every pixel a factor x factor block.
 //
 // Threading: none; the front end calls everything from one thread.
 #pragma once
@@ -28,13 +25,6 @@
 #include "saver/run/StepPacer.h"
 
 namespace kv {
-
-// Enlarges `part` of `picture` (clipped to the picture) into `target`, each
-// pixel a factor x factor block of the same colour: crisp pixel art for
-// front ends without a scaler. `target` holds the enlarged picture's pixel
-// (0, 0), rows `targetStride` pixels apart; the block of pixel (x, y) starts
-// at (x x factor, y x factor) there. Only the blocks of `part` are written.
-void EnlargePixels(const Bitmap& picture, const Rect& part, int factor, uint32_t* target, size_t targetStride);
 
 class Stage {
  public:
@@ -74,7 +64,8 @@ class Stage {
   // What every show does to the random generator before it places a logo
   // (ShowSequence::SetLogoReseed).
   void SetLogoReseed(void (*reseed)());
-  // Every show stood still for `by` (StepPacer::Delay).
+  // Every show's next step falls due `by` later: time that passed without
+  // the show (a pause) is not made up.
   void Delay(Micros by);
   // Ends every show; Advance does nothing more.
   void Stop();

@@ -62,8 +62,7 @@ class StepPacer {
     return steps;
   }
 
-  // The show stood still for `by` (nothing was drawn, the display was off):
-  // every step falls due that much later, so nothing is caught up.
+  // The next step falls due `by` later.
   void Delay(Micros by) { nextDue_ += by; }
 
   bool Stopped() const { return stopped_; }

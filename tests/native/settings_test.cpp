@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 #include <string>
 
 #include "saver/config/Settings.h"
 #include "saver/config/SettingsTable.h"
+#include "saver/config/win32/SettingControls.h"
 
 namespace kv {
 namespace {
@@ -220,10 +222,12 @@ TEST(SettingsTable, EveryStoredRowRoundTripsAlone) {
 }
 
 // A second row for the same registry value, dialog control or player option
-// would make load, the dialog or the player's options fight over it.
+// would make load, the dialog or the player's options fight over it. Every
+// row the dialog shows has its controls there, and only those rows.
 TEST(SettingsTable, NoTwoRowsShareAValueAControlOrAnOption) {
   std::set<std::string> values, options;
   std::set<int> controls;
+  size_t shown = 0;
   for (const SettingRow& row : SettingsTable()) {
     if (row.subkey) {
       EXPECT_TRUE(values.insert(std::string(row.subkey) + "\\" + row.valueName).second) << row.valueName;
@@ -231,16 +235,28 @@ TEST(SettingsTable, NoTwoRowsShareAValueAControlOrAnOption) {
     if (row.playerOption) {
       EXPECT_TRUE(options.insert(row.playerOption).second) << row.playerOption;
     }
-    std::vector<int> rowControls{row.control, row.otherControl};
-    rowControls.insert(rowControls.end(), row.radios.begin(), row.radios.end());
+    const auto entries = std::count_if(DialogSettingControls().begin(), DialogSettingControls().end(),
+                                       [&](const SettingControls& c) { return c.member == row.member; });
+    if (row.dialog == DialogRole::None) {
+      EXPECT_EQ(entries, 0);
+      continue;
+    }
+    ++shown;
+    ASSERT_EQ(entries, 1);
+    const SettingControls& c = DialogControlsOf(row);
+    std::vector<int> rowControls{c.control, c.otherControl};
+    rowControls.insert(rowControls.end(), c.radios.begin(), c.radios.end());
     for (int control : rowControls) {
       if (control) {
         EXPECT_TRUE(controls.insert(control).second) << control;
       }
     }
-    EXPECT_EQ(row.dialog == DialogRole::None, row.control == 0 && row.radios.empty());
-    EXPECT_EQ(row.dialog == DialogRole::RadioGroup, !row.radios.empty());
+    EXPECT_EQ(c.radios.size(), static_cast<size_t>(row.choices));
+    EXPECT_EQ(row.dialog == DialogRole::RadioGroup, !c.radios.empty());
+    EXPECT_EQ(row.dialog == DialogRole::RadioGroup, c.control == 0);
+    EXPECT_EQ(row.dialog == DialogRole::RadioPair || row.dialog == DialogRole::ZeroRadios, c.otherControl != 0);
   }
+  EXPECT_EQ(shown, DialogSettingControls().size());
 }
 
 }  // namespace

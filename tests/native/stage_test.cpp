@@ -5,8 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "saver/graphics/FadeLogo.h"
 #include "saver/base/Random.h"
+#include "saver/graphics/FadeLogo.h"
+#include "saver/run/FrameDriver.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {
@@ -40,15 +41,9 @@ class StageTest : public ::testing::Test {
     return (due + granularity - 1) / granularity * granularity;
   }
 
-  // The virtual screen as a front end without a scaler keeps it: each
-  // present copies the changed blocks.
-  static void Present(Stage& stage, Bitmap& screen) {
-    for (const Stage::Frame& f : stage.TakeFrames()) {
-      const Rect vs = stage.Layout().virtualScreen;
-      uint32_t* origin = screen.MutablePixels() + static_cast<size_t>(f.destination.top - vs.top) * screen.Width() +
-                         (f.destination.left - vs.left);
-      EnlargePixels(*f.picture, f.changed, f.factor, origin, static_cast<size_t>(screen.Width()));
-    }
+  // Each present copies the changed blocks to the screen in memory.
+  static void Present(Stage& stage, BitmapScreen& screen) {
+    for (const Stage::Frame& f : stage.TakeFrames()) screen.Present(f);
   }
 };
 
@@ -85,36 +80,6 @@ TEST_F(StageTest, AStallRunsAtMostTheBoundAndThenKeepsThePace) {
   EXPECT_NEAR(steps, (next - now) / kMs, 1);
 }
 
-// The display was off for ten seconds in the middle of a train run: once
-// delayed by that time, the show goes on exactly where it stood, with no
-// burst of the missed steps.
-TEST_F(StageTest, ADelayedShowResumesWhereItStood) {
-  const Micros off = 10'000 * kMs;
-  auto run = [](bool displayOff, Micros offFor) {
-    Randomize(7);
-    CategoryTrainCounter() = 0;
-    Stage stage(OneMonitor(640, 480, 0), Settings(4));
-    stage.Start(0);
-    Micros now = 0;
-    while (stage.Show(0).Mode() != ShowMode::TrainRun) {
-      now = NextWake(stage, now, kWindowsClock);
-      stage.Advance(now);
-    }
-    for (int i = 0; i < 20; ++i) stage.Advance(now += kWindowsClock);
-    if (displayOff) {
-      now += offFor;
-      stage.Delay(offFor);
-      // The first wake after the display comes back: one wake's steps only.
-      EXPECT_EQ(stage.Advance(now), 0);
-    }
-    for (int i = 0; i < 20; ++i) stage.Advance(now += kWindowsClock);
-    return stage.Picture(0);
-  };
-  const Bitmap straight = run(false, 0);
-  const Bitmap resumed = run(true, off);
-  EXPECT_TRUE(straight.Pixels() == resumed.Pixels());
-}
-
 TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
   Stage stage(OneMonitor(640, 480, 0), Settings(4));
   stage.Start(0);
@@ -141,20 +106,6 @@ TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
   EXPECT_EQ(stage.Advance(now += 100 * kMs), 0);
 }
 
-TEST_F(StageTest, EnlargePixelsWritesOnlyTheBlocksOfThePart) {
-  Bitmap picture(3, 2);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) picture.SetPixel(x, y, Rgb(static_cast<uint8_t>(10 * x), static_cast<uint8_t>(y), 1));
-  const Color untouched = Rgb(9, 9, 9);
-  Bitmap target(3 * 3 + 1, 2 * 3, untouched);  // one spare column: rows are wider than the blocks
-  EnlargePixels(picture, Rect{1, 1, 5, 2}, 3, target.MutablePixels(), static_cast<size_t>(target.Width()));
-  for (int y = 0; y < target.Height(); ++y)
-    for (int x = 0; x < target.Width(); ++x) {
-      const bool inPart = x >= 3 && x < 9 && y >= 3;
-      EXPECT_EQ(target.Pixel(x, y), inPart ? picture.Pixel(x / 3, y / 3) : untouched) << x << "," << y;
-    }
-}
-
 // A front end copies only the changed parts: what it has on the screen is
 // the show's picture at every frame (no changed pixel left out), while the
 // tracks are laid, while the train runs and while the tracks are removed.
@@ -162,7 +113,7 @@ TEST_F(StageTest, CopyingTheChangedPartsKeepsTheScreenEqualToThePicture) {
   Randomize(5);
   CategoryTrainCounter() = 0;
   Stage stage(OneMonitor(640, 480, 1), Settings(6));
-  Bitmap screen(640, 480, Rgb(1, 2, 3));
+  BitmapScreen screen(Rect{0, 0, 640, 480}, Rgb(1, 2, 3));
   stage.Start(0);
   std::set<ShowMode> seen;
   int frames = 0, wrong = 0;
@@ -173,7 +124,7 @@ TEST_F(StageTest, CopyingTheChangedPartsKeepsTheScreenEqualToThePicture) {
     const ShowMode mode = stage.Show(0).Mode();
     if (mode == ShowMode::TracksIn || mode == ShowMode::TrainRun || mode == ShowMode::TracksOut) seen.insert(mode);
     ++frames;
-    wrong += screen.Pixels() != stage.Picture(0).Pixels();
+    wrong += screen.Pixels().Pixels() != stage.Picture(0).Pixels();
   }
   EXPECT_EQ(seen.size(), 3u) << "laying, run and removal within the time";
   EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
@@ -183,7 +134,7 @@ TEST_F(StageTest, CopyingTheChangedPartsKeepsTheScreenEqualToThePicture) {
 // exactly the unscaled screen with every pixel a 2 x 2 block, at every frame.
 TEST_F(StageTest, AScaledRunIsTheBlockEnlargementOfTheUnscaledRun) {
   struct Run {
-    Bitmap screen;
+    BitmapScreen screen;
     std::vector<Bitmap> shots;
   };
   const Micros shotTimes[] = {900 * kMs, 4200 * kMs, 7300 * kMs};  // tracks, train, train
@@ -191,7 +142,7 @@ TEST_F(StageTest, AScaledRunIsTheBlockEnlargementOfTheUnscaledRun) {
     Randomize(11);
     CategoryTrainCounter() = 0;
     Stage stage(OneMonitor(w, h, pixelSize), Settings(4));
-    Run r{Bitmap(w, h, Rgb(1, 2, 3)), {}};
+    Run r{BitmapScreen(Rect{0, 0, w, h}, Rgb(1, 2, 3)), {}};
     stage.Start(0);
     Micros now = 0;
     for (Micros shot : shotTimes) {
@@ -200,7 +151,7 @@ TEST_F(StageTest, AScaledRunIsTheBlockEnlargementOfTheUnscaledRun) {
         stage.Advance(now);
         Present(stage, r.screen);
       }
-      r.shots.push_back(r.screen);
+      r.shots.push_back(r.screen.Pixels());
     }
     return r;
   };

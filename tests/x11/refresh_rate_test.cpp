@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "linux/RefreshRate.h"
@@ -30,14 +31,14 @@ TEST(RefreshRate, FromAModesTiming) {
     unsigned long dotClock;
     unsigned int hTotal, vTotal;
     unsigned long flags;
-    double hz;
+    std::optional<kv::RefreshRate> rate;  // exact
   } const cases[] = {
-      {"1920x1080 at 60 Hz", 148500000, 2200, 1125, 0, 60.0},
-      {"1024x768 at 75 Hz", 78750000, 1312, 800, 0, 75.03},
-      {"1080i: a field per refresh", 74250000, 2200, 1125, RR_Interlace, 60.0},
-      {"double scan: each line twice", 25175000, 800, 525, RR_DoubleScan, 29.97},
-      {"no timing (Xvfb)", 0, 0, 0, 0, 0.0},
-      {"no totals", 148500000, 0, 0, 0, 0.0},
+      {"1920x1080 at 60 Hz", 148500000, 2200, 1125, 0, kv::RefreshRate{60, 1}},
+      {"1024x768 at 75.03 Hz", 78750000, 1312, 800, 0, kv::RefreshRate{196875, 2624}},
+      {"1080i: a field per refresh", 74250000, 2200, 1125, RR_Interlace, kv::RefreshRate{60, 1}},
+      {"double scan: each line twice, 29.97 Hz", 25175000, 800, 525, RR_DoubleScan, kv::RefreshRate{5035, 168}},
+      {"no timing (Xvfb)", 0, 0, 0, 0, std::nullopt},
+      {"no totals", 148500000, 0, 0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -46,10 +47,8 @@ TEST(RefreshRate, FromAModesTiming) {
     mode.hTotal = c.hTotal;
     mode.vTotal = c.vTotal;
     mode.modeFlags = c.flags;
-    EXPECT_NEAR(kv::ModeRefreshHz(mode), c.hz, 0.01);
+    EXPECT_EQ(kv::ModeRefreshRate(mode), c.rate);
   }
-  EXPECT_EQ(kv::FramePeriod(0), 16667);
-  EXPECT_EQ(kv::FramePeriod(30), 33333);
 }
 
 // The frames per second of each --fps line.

@@ -20,9 +20,9 @@
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/PngWriter.h"
 #include "saver/graphics/Train.h"
+#include "saver/run/FrameDriver.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
-#include "saver/run/Stage.h"
 #include "saver/run/StepPacer.h"
 #include "saver/trains/CreateTrain.h"
 
@@ -237,24 +237,38 @@ int ComposeTrains(const Options& o) {
   return 0;
 }
 
-// The virtual screen as a front end keeps it: each present copies the
-// blocks that changed.
-void Present(kv::Stage& stage, kv::Bitmap& screen) {
-  const kv::Rect vs = stage.Layout().virtualScreen;
-  for (const kv::Stage::Frame& f : stage.TakeFrames()) {
-    uint32_t* origin = screen.MutablePixels() + static_cast<size_t>(f.destination.top - vs.top) * screen.Width() +
-                       (f.destination.left - vs.left);
-    kv::EnlargePixels(*f.picture, f.changed, f.factor, origin, static_cast<size_t>(screen.Width()));
+// Counts by the steps themselves, so that a wake-up that runs many steps
+// counts them all and the count stops exactly at the last one asked for.
+struct RunTally : kv::FrameObserver {
+  RunTally(const Options& o, const kv::Stage& stage) : o(o), stage(stage) {}
+  void StepRan(size_t show, kv::Micros due, kv::ShowMode before) override {
+    if (done) return;
+    ++tick;
+    showTime = due;
+    if (before == kv::ShowMode::TracksOut && stage.Show(show).Mode() != kv::ShowMode::TracksOut) ++trainsDone;
+    if (o.frames.count(tick)) framesDue.push_back(tick);
+    done = o.ticks >= 0 ? tick >= o.ticks : trainsDone >= o.trains;
   }
-}
+  const Options& o;
+  const kv::Stage& stage;
+  long tick = 0, trainsDone = 0;
+  kv::Micros showTime = 0;  // when the last step counted was due
+  bool done = false;
+  std::vector<long> framesDue;
+};
 
 int Run(const Options& o) {
   kv::Randomize(o.seed);
   const kv::ScreenLayout layout = kv::LayoutScreens(o.monitors, o.settings.Monitors, o.settings.PixelSize);
   for (const std::string& note : layout.notes) std::fprintf(stderr, "kestrano-play: %s\n", note.c_str());
-  kv::Stage stage(layout, o.settings);
+  // No display: every wake-up of the simulated timer presents.
+  kv::FrameDriver driver(layout, o.settings, kv::kEveryWake);
+  const kv::Stage& stage = driver.GetStage();
   const int width = layout.virtualScreen.Width(), height = layout.virtualScreen.Height();
-  kv::Bitmap screen(width, height);
+  kv::BitmapScreen screen(layout.virtualScreen);
+  RunTally tally(o, stage);
+  tally.done = o.ticks >= 0 ? o.ticks == 0 : o.trains == 0;
+  driver.SetObserver(&tally);
 
   std::unique_ptr<kv::ApngWriter> apng;
   kv::Bitmap lastFrame;
@@ -262,38 +276,22 @@ int Run(const Options& o) {
   if (o.animate) apng = std::make_unique<kv::ApngWriter>(PathIn(o, "run.png"), width, height);
 
   kv::Micros now = 0;  // simulated
-  stage.Start(now);
-  Present(stage, screen);
-  long tick = 0, trainsDone = 0;
-  kv::Micros showTime = 0;  // when the last step counted was due
-  bool done = o.ticks >= 0 ? o.ticks == 0 : o.trains == 0;
-  std::vector<long> framesDue;
-  if (o.frames.count(0)) kv::WritePng(screen, PathIn(o, "frame-0.png"));
-  if (apng) lastFrame = screen;
+  driver.Start(now);
+  kv::Micros wake = driver.Wake(now, screen);  // the first frame: every picture whole
+  if (o.frames.count(0)) kv::WritePng(screen.Pixels(), PathIn(o, "frame-0.png"));
+  if (apng) lastFrame = screen.Pixels();
 
-  // Counts by the steps themselves, so that a wake-up that runs many steps
-  // counts them all and the count stops exactly at the last one asked for.
-  const auto countStep = [&](size_t show, kv::Micros due, kv::ShowMode before) {
-    if (done) return;
-    ++tick;
-    showTime = due;
-    if (before == kv::ShowMode::TracksOut && stage.Show(show).Mode() != kv::ShowMode::TracksOut) ++trainsDone;
-    if (o.frames.count(tick)) framesDue.push_back(tick);
-    done = o.ticks >= 0 ? tick >= o.ticks : trainsDone >= o.trains;
-  };
-  while (!done) {
-    const long ticksBefore = tick;
+  while (!tally.done) {
+    const long ticksBefore = tally.tick;
     const kv::ShowMode modeBefore = stage.Show(0).Mode();
-    kv::Micros wake = now + stage.TimeUntilNextStep(now);
     if (o.granularity > 0) wake = (wake + o.granularity - 1) / o.granularity * o.granularity;
     now = wake;
-    stage.Advance(now, countStep);
-    Present(stage, screen);
-    for (long t : framesDue) kv::WritePng(screen, PathIn(o, "frame-" + std::to_string(t) + ".png"));
-    framesDue.clear();
-    if (stage.Stopped()) {
+    wake = driver.Wake(now, screen);
+    for (long t : tally.framesDue) kv::WritePng(screen.Pixels(), PathIn(o, "frame-" + std::to_string(t) + ".png"));
+    tally.framesDue.clear();
+    if (driver.Stopped()) {
       const std::string why = stage.FailureText();
-      std::fprintf(stderr, "kestrano-play: the show stopped after tick %ld: %s\n", tick,
+      std::fprintf(stderr, "kestrano-play: the show stopped after tick %ld: %s\n", tally.tick,
                    why.empty() ? "stopped" : why.c_str());
       if (apng) {
         apng->AddFrame(lastFrame, 1000);
@@ -301,20 +299,21 @@ int Run(const Options& o) {
       }
       return 1;
     }
-    const bool longWait = stage.TimeUntilNextStep(now) >= 100'000;
-    if (apng && (tick / o.frameStep != ticksBefore / o.frameStep || stage.Show(0).Mode() != modeBefore || longWait)) {
+    const bool longWait = wake - now >= 100'000;
+    if (apng && (tally.tick / o.frameStep != ticksBefore / o.frameStep || stage.Show(0).Mode() != modeBefore ||
+                 longWait)) {
       apng->AddFrame(lastFrame, static_cast<uint32_t>(std::max<kv::Micros>(1, (now - lastFrameAt) / 1000)));
-      lastFrame = screen;
+      lastFrame = screen.Pixels();
       lastFrameAt = now;
     }
   }
   if (apng) {
     apng->AddFrame(lastFrame, static_cast<uint32_t>(std::max<kv::Micros>(1, (now - lastFrameAt) / 1000)));
-    apng->AddFrame(screen, 1000);
+    apng->AddFrame(screen.Pixels(), 1000);
     apng->Finish();
   }
-  std::printf("%ld ticks, %ld trains, %.3f s of show time, mode %s at the end\n", tick, trainsDone,
-              static_cast<double>(showTime) / 1e6, kv::ShowModeName(stage.Show(0).Mode()));
+  std::printf("%ld ticks, %ld trains, %.3f s of show time, mode %s at the end\n", tally.tick, tally.trainsDone,
+              static_cast<double>(tally.showTime) / 1e6, kv::ShowModeName(stage.Show(0).Mode()));
   return 0;
 }
 

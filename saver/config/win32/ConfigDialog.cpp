@@ -23,6 +23,7 @@
 #include "saver/config/win32/ConfigDialogTexts.h"
 #include "saver/config/win32/DialogIds.h"
 #include "saver/config/win32/RegistrySettings.h"
+#include "saver/config/win32/SettingControls.h"
 #include "saver/config/win32/VersionInfo.h"
 
 namespace kv {
@@ -463,29 +464,31 @@ void TConfigDlg::FormClose() {
 void TConfigDlg::SettingsToControls() {
   const SaverSettings& s = Settings();
   for (const SettingRow& row : SettingsTable()) {
+    if (row.dialog == DialogRole::None) continue;
+    const SettingControls& c = DialogControlsOf(row);
     const int32_t value = SettingValue(row, s);
     switch (row.dialog) {
       case DialogRole::None:
         break;
       case DialogRole::CheckBox:
-        SetChecked(row.control, value != 0);
+        SetChecked(c.control, value != 0);
         break;
       case DialogRole::Slider:
       case DialogRole::SliderShown:
-        SetupSlider(row.control, row.slider, value);
+        SetupSlider(c.control, row.slider, value);
         break;
       case DialogRole::RadioPair:
-        SetChecked(row.control, value != 0);
-        SetChecked(row.otherControl, value == 0);
+        SetChecked(c.control, value != 0);
+        SetChecked(c.otherControl, value == 0);
         break;
       case DialogRole::ZeroRadios:
-        SetChecked(row.control, value == 0);
-        SetChecked(row.otherControl, value != 0);
+        SetChecked(c.control, value == 0);
+        SetChecked(c.otherControl, value != 0);
         break;
       case DialogRole::RadioGroup: {
         // A stored value out of range shows as the one the show uses instead.
         const int32_t shown = row.shownAs ? row.shownAs(value) : value;
-        for (size_t i = 0; i < row.radios.size(); ++i) SetChecked(row.radios[i], static_cast<int32_t>(i) == shown);
+        for (size_t i = 0; i < c.radios.size(); ++i) SetChecked(c.radios[i], static_cast<int32_t>(i) == shown);
         break;
       }
     }
@@ -495,23 +498,25 @@ void TConfigDlg::SettingsToControls() {
 void TConfigDlg::ControlsToSettings() {
   SaverSettings& s = Settings();
   for (const SettingRow& row : SettingsTable()) {
+    if (row.dialog == DialogRole::None) continue;
+    const SettingControls& c = DialogControlsOf(row);
     switch (row.dialog) {
       case DialogRole::None:
       case DialogRole::SliderShown:
         break;
       case DialogRole::CheckBox:
       case DialogRole::RadioPair:
-        SetSettingValue(row, s, Checked(row.control) ? 1 : 0);
+        SetSettingValue(row, s, Checked(c.control) ? 1 : 0);
         break;
       case DialogRole::Slider:
-        SetSettingValue(row, s, Position(row.control));
+        SetSettingValue(row, s, Position(c.control));
         break;
       case DialogRole::ZeroRadios:
-        SetSettingValue(row, s, Checked(row.control) ? 0 : 1);
+        SetSettingValue(row, s, Checked(c.control) ? 0 : 1);
         break;
       case DialogRole::RadioGroup:
-        for (size_t i = 0; i < row.radios.size(); ++i)
-          if (Checked(row.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
+        for (size_t i = 0; i < c.radios.size(); ++i)
+          if (Checked(c.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
         break;
     }
   }

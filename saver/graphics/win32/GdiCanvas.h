@@ -1,12 +1,13 @@
 // Canvas over a window's device context, drawn with GDI.
 //
-// The saver takes a DC for each timer tick and each paint and releases it in
-// the same tick, so the canvas lives as long as the window while DCs come
-// and go: Attach(dc) before drawing, Detach() before releasing the DC. Pen,
-// brush, current position and the selected palette belong to the canvas and
-// are put into each DC as it is attached. Drawing with no DC attached takes
-// the window's DC just for that call (the show's clean-up may draw after the
-// last tick).
+// The saver itself draws into in-memory pictures (MemoryCanvas) and copies
+// them to its window once per frame; this canvas draws the same operations
+// on a window with GDI, so that a test under Wine can hold the in-memory
+// drawing against Windows' own. The canvas lives as long as the window while
+// DCs come and go: Attach(dc) before drawing, Detach() before releasing the
+// DC. Pen, brush, current position and the selected palette belong to the
+// canvas and are put into each DC as it is attached. Drawing with no DC
+// attached takes the window's DC just for that call.
 //
 // Bitmaps are drawn straight from their 32-bit pixels as a top-down DIB, so
 // no GDI bitmap is needed per draw. The pens and brushes the canvas creates

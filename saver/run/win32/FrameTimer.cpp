@@ -51,6 +51,6 @@ void FrameTimer::Arm(Micros delay) {
   SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
 }
 
-Micros DisplayFramePeriod(HWND window) { return QueryDisplayTiming(window).rate.PeriodMicros(); }
+RefreshRate DisplayRefreshRate(HWND window) { return QueryDisplayTiming(window).rate; }
 
 }  // namespace kv

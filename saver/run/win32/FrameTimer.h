@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "saver/run/FrameGrid.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
@@ -32,8 +33,8 @@ class FrameTimer {
   bool periodRaised_ = false;
 };
 
-// One frame of the display the window is on, from its exact rate
+// The exact refresh rate of the display the window is on
 // (QueryDisplayTiming); 60 Hz when the display does not say.
-Micros DisplayFramePeriod(HWND window);
+RefreshRate DisplayRefreshRate(HWND window);
 
 }  // namespace kv

@@ -11,8 +11,9 @@
 
 #include "common/win32/Gdi.h"
 #include "saver/base/Bitmap.h"
+#include "saver/graphics/EnlargePixels.h"
+#include "saver/run/FrameGrid.h"
 #include "saver/run/PreviewShow.h"
-#include "saver/run/Stage.h"
 #include "saver/run/StepPacer.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
@@ -236,15 +237,21 @@ bool StillWanted(HWND parent, const PreviewWindow& preview) {
   return preview.Handle() != nullptr && IsWindow(parent) && IsWindowVisible(parent);
 }
 
-// The preview's frame loop: every step that is due by the clock, then one
-// copy of what changed, once per display frame; between frames the thread
-// waits for its messages and a timer, so a closed child ends it at once.
+// The preview's frame loop: every step that is due by the clock (the
+// core's StepPacer), then one copy of what changed, on the frame grid of the
+// display's exact rate (the frame driver's FrameGrid, locked to the vertical
+// blank where the compositor tells it); between frames the thread waits for
+// its messages and a timer, so a closed child ends it at once. (The frame
+// driver itself runs the shows of a screen layout; the preview's one small
+// show is not one of those.)
 void RunPreviewFrames(HWND parent, PreviewWindow& preview) {
   FrameTimer timer;
-  const Micros period = QueryDisplayTiming(preview.Handle()).rate.PeriodMicros();
+  const DisplayTiming timing = QueryDisplayTiming(preview.Handle());
+  const Micros start = MonotonicMicros();
+  const FrameGrid grid(timing.rate, timing.vblank.value_or(start));
   StepPacer pacer;
-  Micros nextFrame = MonotonicMicros();
-  pacer.Start(nextFrame, PreviewShow::kStepMs);
+  pacer.Start(start, PreviewShow::kStepMs);
+  Micros nextFrame = start;
   while (true) {
     ProcessPendingMessages();
     if (!StillWanted(parent, preview)) return;
@@ -252,8 +259,7 @@ void RunPreviewFrames(HWND parent, PreviewWindow& preview) {
     if (now >= nextFrame) {
       pacer.RunDue(now, [&preview] { return preview.Show().Step(); });
       preview.Present(preview.Show().TakeChanged());
-      // On a grid of display frames; after a stall a new grid starts.
-      nextFrame = nextFrame + period > now ? nextFrame + period : now + period;
+      nextFrame = grid.NextAfter(now);
     }
     timer.Arm(nextFrame - MonotonicMicros());
     HANDLE handle = timer.Handle();

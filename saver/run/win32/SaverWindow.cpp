@@ -13,10 +13,11 @@
 #include "common/win32/Gdi.h"
 #include "saver/base/Random.h"
 #include "saver/config/Settings.h"
-#include "saver/graphics/win32/GdiCanvas.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
-#include "saver/run/Stage.h"
+#include "saver/graphics/EnlargePixels.h"
+#include "saver/graphics/win32/GdiCanvas.h"
+#include "saver/run/FrameDriver.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
@@ -199,11 +200,16 @@ void TScreenSaveForm::FormCreate() {
   const SaverSettings& settings = Settings();
   // Every show's own creation: order position and logo count 0, and the
   // first train's category.
-  stage_ = std::make_unique<Stage>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings);
-  prepareTried_.assign(stage_->ShowCount(), false);
-  trainsBefore_.assign(stage_->ShowCount(), nullptr);
+  // Frames on the display's exact rate, locked to its vertical blank where
+  // the compositor tells it.
+  const DisplayTiming timing = QueryDisplayTiming(window_);
+  driver_ = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings,
+                                          timing.rate);
+  if (timing.vblank) driver_->LockToVerticalBlank(*timing.vblank);
+  driver_->SetObserver(this);
+  trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
   // Each logo lands somewhere new, however the generator was seeded.
-  stage_->SetLogoReseed(RandomizeFromTimeOfDay);
+  driver_->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
   if (IsPaletteDevice()) {
     HDC screen = GetDC(nullptr);
     palette_ = CreateHalftonePalette(screen);
@@ -214,8 +220,6 @@ void TScreenSaveForm::FormCreate() {
   GetCursorPos(&mouseAnchor_);
   ScreenToClient(window_, &mouseAnchor_);
   powerNotify_ = RegisterDisplayStateNotification(window_);
-  const DisplayTiming timing = QueryDisplayTiming(window_);
-  framePeriod_ = timing.rate.PeriodMicros();
   if (SoakLogWanted()) {
     char line[96];
     snprintf(line, sizeof(line), "display-rate %u/%u from %s\r\n", timing.rate.numerator, timing.rate.denominator,
@@ -237,27 +241,17 @@ void TScreenSaveForm::Show() {
   UpdateWindow(window_);
 }
 
-bool TScreenSaveForm::AnyShowIn(ShowMode mode) const {
-  for (size_t i = 0; i < stage_->ShowCount(); ++i)
-    if (stage_->Show(i).Mode() == mode) return true;
-  return false;
-}
-
 void TScreenSaveForm::FormShow() {
   shown_ = true;
   eraseBackground_ = Settings().ClearScreen;
-  for (size_t i = 0; i < stage_->ShowCount(); ++i) stage_->Picture(i).Fill(kBlack);
+  Stage& stage = driver_->GetStage();
+  for (size_t i = 0; i < stage.ShowCount(); ++i) stage.Picture(i).Fill(kBlack);
   // The shows run over what the screen showed unless it is cleared.
   if (!eraseBackground_) CaptureScreen();
-  const Micros start = MonotonicMicros();
-  stage_->Start(start);
-  lastMode_ = static_cast<int>(stage_->Show(0).Mode());
-  std::fill(prepareTried_.begin(), prepareTried_.end(), false);
   // The first trains are made before the window appears: a dark pause of
   // 0 seconds leaves no frame for them.
-  for (size_t i = 0; i < stage_->ShowCount(); ++i)
-    if (stage_->Show(i).Mode() == ShowMode::Darkness) PrepareAhead(i);
-  nextFrame_ = MonotonicMicros();
+  driver_->Start(MonotonicMicros());
+  lastMode_ = static_cast<int>(stage.Show(0).Mode());
   stopping_ = false;
   if (!frameTimer_) EndShowFromFrame();
 }
@@ -275,21 +269,7 @@ void TScreenSaveForm::CaptureScreen() {
     HGDIOBJ old = SelectObject(memory, dib);
     if (BitBlt(memory, 0, 0, w, h, screen, virtualScreen_.left, virtualScreen_.top, SRCCOPY)) {
       GdiFlush();
-      const auto* source = static_cast<const uint32_t*>(bits);
-      // Each show pixel takes the screen pixel at its block's top left.
-      for (size_t i = 0; i < stage_->ShowCount(); ++i) {
-        const ShowPlacement& place = stage_->Layout().shows[i];
-        Bitmap& picture = stage_->Picture(i);
-        for (int y = 0; y < picture.Height(); ++y) {
-          const int sy = place.destination.top - virtualScreen_.top + y * place.factor;
-          if (sy < 0 || sy >= h) continue;
-          uint32_t* row = picture.Row(y);
-          for (int x = 0; x < picture.Width(); ++x) {
-            const int sx = place.destination.left - virtualScreen_.left + x * place.factor;
-            if (sx >= 0 && sx < w) row[x] = ColorOnly(source[static_cast<size_t>(sy) * w + sx]);
-          }
-        }
-      }
+      driver_->SeedFromDesktop(DesktopPixels{static_cast<const uint32_t*>(bits), static_cast<size_t>(w), virtualScreen_});
     }
     SelectObject(memory, old);
   }
@@ -330,29 +310,58 @@ void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, 
   }
 }
 
-void TScreenSaveForm::PaintAll(HDC dc) {
-  HPALETTE oldPalette = nullptr;
-  if (palette_) {
-    oldPalette = SelectPalette(dc, palette_, TRUE);
-    RealizePalette(dc);
+// Copies the changed parts the driver hands over into the window: through
+// the DC being painted, or through one taken for the frame.
+class TScreenSaveForm::WindowFrames : public FramePresenter {
+ public:
+  explicit WindowFrames(TScreenSaveForm& form, HDC paintDc = nullptr) : form_(form), dc_(paintDc), own_(!paintDc) {}
+  ~WindowFrames() override { FrameDone(); }
+
+  void Present(const Stage::Frame& f) override {
+    if (!dc_ && own_) dc_ = GetDC(form_.window_);
+    if (!dc_) return;
+    if (form_.palette_ && !oldPalette_) {
+      oldPalette_ = SelectPalette(dc_, form_.palette_, TRUE);
+      RealizePalette(dc_);
+    }
+    form_.CopyShow(dc_, *f.picture, f.changed, f.destination, f.factor);
+    const Rect screen = f.ScreenRect();
+    copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
   }
-  for (const Rect& black : stage_->Layout().black) {
+
+  void FrameDone() override {
+    if (!dc_) return;
+    if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
+    oldPalette_ = nullptr;
+    if (own_) {
+      ReleaseDC(form_.window_, dc_);
+      dc_ = nullptr;
+    }
+  }
+
+  uint64_t copied = 0;  // screen pixels
+
+ private:
+  TScreenSaveForm& form_;
+  HDC dc_;
+  bool own_;
+  HPALETTE oldPalette_ = nullptr;
+};
+
+void TScreenSaveForm::PaintAll(HDC dc) {
+  for (const Rect& black : driver_->GetStage().Layout().black) {
     const RECT rc = {black.left - virtualScreen_.left, black.top - virtualScreen_.top, black.right - virtualScreen_.left,
                      black.bottom - virtualScreen_.top};
     ::FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }
-  for (size_t i = 0; i < stage_->ShowCount(); ++i) {
-    const ShowPlacement& place = stage_->Layout().shows[i];
-    const Bitmap& picture = stage_->Picture(i);
-    CopyShow(dc, picture, Rect{0, 0, picture.Width(), picture.Height()}, place.destination, place.factor);
-  }
-  if (palette_) SelectPalette(dc, oldPalette, TRUE);
+  WindowFrames frames(*this, dc);
+  driver_->PresentAll(frames);
 }
 
 void TScreenSaveForm::FormPaint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
-  if (dc && stage_) PaintAll(dc);
+  if (dc && driver_) PaintAll(dc);
   EndPaint(window_, &ps);
 }
 
@@ -369,104 +378,59 @@ void TScreenSaveForm::FormHide() {
   }
   saverStateSet_ = false;
   shown_ = false;
-  if (stage_) stage_->Hide();
+  if (driver_) driver_->GetStage().Hide();
 }
 
 Micros TScreenSaveForm::NextWake() const {
-  if (stopping_ || !stage_ || stage_->Stopped()) return kNever;
-  // Steps that fall due before the next frame wait for it; a pause sleeps
-  // until its end, once the next train is made.
-  for (size_t i = 0; i < stage_->ShowCount(); ++i)
-    if (stage_->Show(i).Mode() == ShowMode::Darkness && !prepareTried_[i]) return nextFrame_;
-  const Micros now = MonotonicMicros();
-  return std::max(now + stage_->TimeUntilNextStep(now), nextFrame_);
+  if (stopping_ || !driver_ || driver_->Stopped()) return kNever;
+  return driver_->NextWake();
 }
 
 void TScreenSaveForm::RunFrameIfDue() {
+  if (stopping_ || !driver_) return;
   const Micros now = MonotonicMicros();
-  if (now >= NextWake()) RunFrame(now);
-}
-
-void TScreenSaveForm::AfterStep(size_t show, ShowMode before) {
-  const ShowSequence& sequence = stage_->Show(show);
-  if (SoakLogWanted()) {
-    const bool trainDone = before == ShowMode::TracksOut &&
-                           (sequence.Mode() == ShowMode::Darkness || sequence.Mode() == ShowMode::DarknessBeforeLogo);
-    if (trainDone) ReportTrainEnd();
-  }
-  if (sequence.Mode() != ShowMode::Darkness) {
-    prepareTried_[show] = false;
-  } else if (sequence.Interval() < 2 * framePeriod_ / 1000) {
-    // A pause too short to wait for the frame's end: the next train is
-    // made now, while that show is dark.
-    PrepareAhead(show);
-  }
-}
-
-void TScreenSaveForm::RunFrame(Micros now) {
-  for (size_t i = 0; i < stage_->ShowCount(); ++i) trainsBefore_[i] = stage_->Show(i).Train();
+  if (now < driver_->NextWake()) return;
+  const Stage& stage = driver_->GetStage();
+  for (size_t i = 0; i < stage.ShowCount(); ++i) trainsBefore_[i] = stage.Show(i).Train();
   const Micros preparedBefore = prepareTime_;
-  const int steps = stage_->Advance(now, [this](size_t show, Micros, ShowMode before) { AfterStep(show, before); });
-  Present();
-  if (steps > 0) {
+  stepsThisFrame_ = 0;
+  uint64_t copied = 0;
+  {
+    WindowFrames frames(*this);
+    driver_->Wake(now, frames);
+    copied = frames.copied;
+  }
+  if (copied > 0) {
+    copiedPixels_ += copied;
+    largestCopy_ = std::max(largestCopy_, copied);
+  }
+  if (stepsThisFrame_ > 0) {
     // A preparation within the frame is counted on its own.
     const Micros took = MonotonicMicros() - now - (prepareTime_ - preparedBefore);
     ++framesThisTrain_;
     longestFrame_ = std::max(longestFrame_, took);
-    for (size_t i = 0; i < stage_->ShowCount(); ++i)
-      if (!trainsBefore_[i] && stage_->Show(i).Train()) runStartFrame_ = std::max(runStartFrame_, took);
+    for (size_t i = 0; i < stage.ShowCount(); ++i)
+      if (!trainsBefore_[i] && stage.Show(i).Train()) runStartFrame_ = std::max(runStartFrame_, took);
   }
-  // On a grid of display frames; after a pause or a stall a new grid starts.
-  nextFrame_ = nextFrame_ + framePeriod_ > now ? nextFrame_ + framePeriod_ : now + framePeriod_;
-  if (stage_->Stopped()) {
-    EndShowFromFrame();
-    return;
-  }
-  // A dark pause has begun and lasts: its show's next train is made after
-  // this frame is on the screen.
-  for (size_t i = 0; i < stage_->ShowCount(); ++i)
-    if (stage_->Show(i).Mode() == ShowMode::Darkness) PrepareAhead(i);
+  if (driver_->Stopped()) EndShowFromFrame();
 }
 
-void TScreenSaveForm::Present() {
-  const std::vector<Stage::Frame> frames = stage_->TakeFrames();
-  const bool anything = std::any_of(frames.begin(), frames.end(), [](const Stage::Frame& f) {
-    return f.changed.Width() > 0 && f.changed.Height() > 0;
-  });
-  if (!anything) return;
-  HDC dc = GetDC(window_);
-  if (!dc) return;
-  HPALETTE oldPalette = nullptr;
-  if (palette_) {
-    oldPalette = SelectPalette(dc, palette_, TRUE);
-    RealizePalette(dc);
-  }
-  uint64_t copied = 0;
-  for (const Stage::Frame& f : frames) {
-    CopyShow(dc, *f.picture, f.changed, f.destination, f.factor);
-    const Rect screen = f.ScreenRect();
-    copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
-  }
-  copiedPixels_ += copied;
-  largestCopy_ = std::max(largestCopy_, copied);
-  if (palette_) SelectPalette(dc, oldPalette, TRUE);
-  ReleaseDC(window_, dc);
+void TScreenSaveForm::StepRan(size_t show, Micros, ShowMode before) {
+  ++stepsThisFrame_;
+  if (!SoakLogWanted()) return;
+  const ShowMode mode = driver_->GetStage().Show(show).Mode();
+  if (before == ShowMode::TracksOut && (mode == ShowMode::Darkness || mode == ShowMode::DarknessBeforeLogo))
+    ReportTrainEnd();
 }
 
-void TScreenSaveForm::PrepareAhead(size_t show) {
-  if (prepareTried_[show]) return;
-  // Nothing moves in that show's dark pause: the work is not seen, and the
-  // run's first frame only draws.
-  prepareTried_[show] = true;
-  const Micros start = MonotonicMicros();
-  stage_->PrepareNextTrain(show);
-  prepareTime_ += MonotonicMicros() - start;
-}
+void TScreenSaveForm::PreparationBegins(size_t) { prepareStart_ = MonotonicMicros(); }
+
+void TScreenSaveForm::PreparationEnds(size_t) { prepareTime_ += MonotonicMicros() - prepareStart_; }
 
 void TScreenSaveForm::EndShowFromFrame() {
   if (stopping_) return;
   stopping_ = true;
-  stage_->Stop();
+  driver_->GetStage().Stop();
   PostMessageW(window_, kShowEnded, 0, 0);
 }
 
@@ -516,7 +480,7 @@ void TScreenSaveForm::MouseTimerTick() {
 void TScreenSaveForm::StopShow() {
   stopping_ = true;
   SetMouseTimer(false);
-  if (stage_) stage_->Stop();
+  if (driver_) driver_->GetStage().Stop();
   Close();
 }
 
@@ -591,7 +555,7 @@ bool TScreenSaveForm::MouseMoved(POINT point) {
 }
 
 void TScreenSaveForm::RebuildForScreen() {
-  if (closed_ || !shown_ || !stage_ || stage_->Stopped()) return;
+  if (closed_ || !shown_ || !driver_ || driver_->Stopped()) return;
   virtualScreen_ = VirtualScreen();
   if (SoakLogWanted()) {
     char line[96];
@@ -604,42 +568,37 @@ void TScreenSaveForm::RebuildForScreen() {
   GetCursorPos(&mouseAnchor_);
   ScreenToClient(window_, &mouseAnchor_);
   const SaverSettings& settings = Settings();
+  const DisplayTiming timing = QueryDisplayTiming(window_);
   try {
-    auto stage = std::make_unique<Stage>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings);
-    stage->SetLogoReseed(RandomizeFromTimeOfDay);
-    stage_ = std::move(stage);
+    auto driver = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize),
+                                                settings, timing.rate);
+    if (timing.vblank) driver->LockToVerticalBlank(*timing.vblank);
+    driver->SetObserver(this);
+    driver->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
+    driver_ = std::move(driver);
   } catch (const std::exception&) {
     // No show for the new screen: end cleanly rather than leave part of it
     // uncovered.
     StopShow();
     return;
   }
-  prepareTried_.assign(stage_->ShowCount(), false);
-  trainsBefore_.assign(stage_->ShowCount(), nullptr);
+  trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
   // The new layout starts afresh in the dark; the window is painted whole.
-  framePeriod_ = DisplayFramePeriod(window_);
   const Micros now = MonotonicMicros();
-  stage_->Start(now);
-  nextFrame_ = now;
-  displayOffSince_ = now;
+  driver_->Start(now);
+  if (displayOff_) driver_->Pause(now);
   InvalidateRect(window_, nullptr, FALSE);
 }
 
 void TScreenSaveForm::DisplayPowerChanged(bool on) {
-  if (closed_ || !stage_) return;
-  if (!on && !displayOff_) {
-    displayOff_ = true;
-    displayOffSince_ = MonotonicMicros();
-    // No frames while nobody can see them.
-    stopping_ = true;
-  } else if (on && displayOff_) {
-    displayOff_ = false;
-    if (!shown_ || stage_->Stopped()) return;
-    // The show goes on where it stood: nothing is caught up in a burst.
-    const Micros now = MonotonicMicros();
-    stage_->Delay(now - displayOffSince_);
-    nextFrame_ = now;
-    stopping_ = false;
+  if (closed_ || !driver_ || on != displayOff_) return;
+  displayOff_ = !on;
+  // No frames while nobody can see them; afterwards the show goes on where
+  // it stood, with no burst of what it missed.
+  if (displayOff_) {
+    driver_->Pause(MonotonicMicros());
+  } else {
+    driver_->Resume(MonotonicMicros());
   }
 }
 
@@ -781,7 +740,7 @@ void TScreenSaveForm::Free() {
   }
   UnregisterDisplayStateNotification(powerNotify_);
   powerNotify_ = nullptr;
-  stage_.reset();
+  driver_.reset();
   if (palette_) DeleteObject(palette_);
   palette_ = nullptr;
   frameTimer_.reset();

@@ -5,11 +5,12 @@
 // anywhere (after the Windows 9x password, where that is on).
 //
 // Everything happens on the window's thread. Its message loop
-// (RunUntilClosed) waits for messages and for a frame timer; each frame runs
-// every show step that is due by the clock into the shows' pictures and
-// copies what changed to the window once, each show pixel enlarged to its
-// pixel size. So the show keeps its pace whatever the system's timers do,
-// and the screen changes once per display frame instead of once per step.
+// (RunUntilClosed) waits for messages and for a frame timer set to the time
+// the frame driver asks for; each wake-up lets the driver run every show
+// step that is due by the clock into the shows' pictures and copy what
+// changed to the window once, each show pixel enlarged to its pixel size.
+// So the show keeps its pace whatever the system's timers do, and the
+// screen changes once per display frame instead of once per step.
 //
 // On a palette screen (256 colours) the window realises a halftone palette
 // as a background palette and GDI maps the pictures' colours into it; it
@@ -32,15 +33,14 @@
 #include <vector>
 
 #include "saver/base/Bitmap.h"
+#include "saver/run/FrameDriver.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
 
 class FrameTimer;
-class Stage;
 class TTrain;
 class TSingleInstance;
-enum class ShowMode : uint8_t;
 
 // How many mouse events in a burst are tolerated before the saver ends.
 constexpr int32_t kMouseAllowance = 4;
@@ -49,7 +49,7 @@ constexpr int32_t kMouseAllowance = 4;
 // to kMouseAllowance when a second passes without one.
 extern int32_t MouseGrace;
 
-class TScreenSaveForm {
+class TScreenSaveForm : private FrameObserver {
  public:
   // Creates the window (not yet shown) over the whole screen, owned by
   // `owner` (none in saver mode), with the current kv::Settings().
@@ -79,19 +79,18 @@ class TScreenSaveForm {
   void FormShow();
   void FormPaint();
   void FormHide();
-  // The frame's work when one is due: the due steps, one copy to the window,
-  // and in the dark pause the next train made ahead.
+  // The frame driver's work when its wake-up time has come: the due steps,
+  // one copy to the window, a train made ahead in the dark pause.
   void RunFrameIfDue();
-  void RunFrame(Micros now);
-  void AfterStep(size_t show, ShowMode before);
-  void Present();
   void PaintAll(HDC dc);
   void CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor);
-  void PrepareAhead(size_t show);
-  bool AnyShowIn(ShowMode mode) const;
   // When the loop should wake for the next frame; kNever when no show runs.
   Micros NextWake() const;
   void CaptureScreen();
+  // The soak log's figures, told by the driver.
+  void StepRan(size_t show, Micros due, ShowMode before) override;
+  void PreparationBegins(size_t show) override;
+  void PreparationEnds(size_t show) override;
   void EndShowFromFrame();
   void MouseActivity();
   void MouseTimerTick();
@@ -108,7 +107,8 @@ class TScreenSaveForm {
   void Close();
   void ReportTrainEnd();
 
-  static constexpr Micros kNever = INT64_MAX;
+  class WindowFrames;
+  static constexpr Micros kNever = FrameDriver::kNever;
 
   HWND window_ = nullptr;
   bool mainWindow_ = false;
@@ -119,22 +119,18 @@ class TScreenSaveForm {
   bool eraseBackground_ = false;
   bool stopping_ = true;         // no more frames: the show has ended or is not shown
 
-  std::unique_ptr<Stage> stage_;
+  std::unique_ptr<FrameDriver> driver_;
   Rect virtualScreen_;           // where the window's client area lies
   HPALETTE palette_ = nullptr;   // palette screens only
   Bitmap part_;                  // a changed part, and that part enlarged,
   std::vector<uint32_t> enlarged_;  // for a pixel size above 1
   std::unique_ptr<FrameTimer> frameTimer_;
-  Micros framePeriod_ = 16667;
-  Micros nextFrame_ = 0;
-  std::vector<bool> prepareTried_;  // per show, in its current dark pause
   std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
   bool passwordDialogUp_ = false;
   POINT mouseAnchor_ = {};        // where the last counted mouse move was
   HANDLE powerNotify_ = nullptr;  // display on/off notifications
   bool displayOff_ = false;
-  Micros displayOffSince_ = 0;
 
   // Soak log (only when KV_SAVER_LOG names a file): one line per train with
   // its memory and frame figures.
@@ -146,6 +142,8 @@ class TScreenSaveForm {
   uint64_t largestCopy_ = 0;     // of this train: the most screen pixels one frame copied
   Micros runStartFrame_ = 0;     // the frame of the run's first step
   Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
+  Micros prepareStart_ = 0;
+  int stepsThisFrame_ = 0;
 };
 
 // The Test button of the configuration dialog: shows the saver window owned
