@@ -94,10 +94,8 @@ const SettingRow kSettings[] = {
     {.member = &S::PixelSize, .subkey = "View", .valueName = "Pixel Size", .readCeiling = kNoCeiling,
      .dialog = DialogRole::RadioGroup, .choices = 5, .shownAs = SensiblePixelSize,
      .playerOption = "--pixel-size", .playerValue = "N", .playerLow = 0, .playerHigh = 4,
-     .playerHelp = "0 automatic (at least 720 rows per monitor), 1 to 4
-"
-                   "screen pixels per show pixel; lowered where the show
-"
+     .playerHelp = "0 automatic (at least 720 rows per monitor), 1 to 4\n"
+                   "screen pixels per show pixel; lowered where the show\n"
                    "would keep fewer than 640 x 480 pixels",
      .hack = {.control = HackControl::Choice, .column = kTrainsColumn, .choices = kPixelChoices}},
 

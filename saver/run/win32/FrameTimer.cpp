@@ -1,5 +1,7 @@
 #include "saver/run/win32/FrameTimer.h"
 
+#include "saver/run/win32/DisplayTiming.h"
+
 #include <mmsystem.h>
 
 #include <algorithm>
@@ -49,19 +51,6 @@ void FrameTimer::Arm(Micros delay) {
   SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
 }
 
-RefreshRate DisplayRefreshRate(HWND window) {
-  MONITORINFOEXW monitor = {};
-  monitor.cbSize = sizeof(monitor);
-  DEVMODEW mode = {};
-  mode.dmSize = sizeof(mode);
-  const HMONITOR handle = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
-  const wchar_t* device = handle && GetMonitorInfoW(handle, &monitor) ? monitor.szDevice : nullptr;
-  DWORD hertz = 0;
-  if (EnumDisplaySettingsW(device, ENUM_CURRENT_SETTINGS, &mode)) hertz = mode.dmDisplayFrequency;
-  // 0 and 1 stand for the hardware's default rate.
-  if (hertz <= 1) hertz = 60;
-  hertz = std::clamp<DWORD>(hertz, 24, 500);
-  return MakeRefreshRate(hertz, 1);
-}
+RefreshRate DisplayRefreshRate(HWND window) { return QueryDisplayTiming(window).rate; }
 
 }  // namespace kv

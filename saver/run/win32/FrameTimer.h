@@ -33,8 +33,8 @@ class FrameTimer {
   bool periodRaised_ = false;
 };
 
-// The refresh rate of the display the window is on; 60 Hz when the display
-// does not say.
+// The exact refresh rate of the display the window is on
+// (QueryDisplayTiming); 60 Hz when the display does not say.
 RefreshRate DisplayRefreshRate(HWND window);
 
 }  // namespace kv

@@ -10,7 +10,8 @@ namespace kv {
 
 // The full-screen saver; returns when its window has closed.
 void RunSaver(uint64_t startForegroundWindow);
-// Draws into the Display control panel's preview window until it is hidden.
+// Shows the preview in a child window covering the given window's client
+// area until that child is closed or the window goes or is hidden.
 void RunPreview(uint32_t parentHandle);
 // Hands the password change to the system (Windows 9x).
 void RunChangePassword(uint32_t parentHandle);

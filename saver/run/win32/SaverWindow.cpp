@@ -1,9 +1,12 @@
 #include "saver/run/win32/SaverWindow.h"
 
 #include <psapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "saver/run/ShowSequence.h"
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/FrameDriver.h"
+#include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
 #include "saver/run/win32/SystemLibrary.h"
@@ -31,9 +35,56 @@ constexpr UINT_PTR kMouseTimerId = 1;
 constexpr UINT kMouseTimerInterval = 1000;
 // Frames while a modal loop that is not ours runs (the password dialog).
 constexpr UINT_PTR kModalFrameTimerId = 2;
+// Windows tells a changed screen with WM_DISPLAYCHANGE; Wine does not when
+// its X screen changes size, so the window also looks once a second.
+constexpr UINT_PTR kScreenCheckTimerId = 3;
+constexpr UINT kScreenCheckInterval = 1000;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
+// A second copy of the saver shows its window for a moment before it hears
+// that this one runs and ends itself: losing the activation to it within
+// this time after it announced itself does not end the show.
+constexpr DWORD kNewcomerGraceMs = 2000;
+
+BOOL CALLBACK FindSaverWindow(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  if (GetClassNameW(window, name, 64) && wcscmp(name, kWindowClass) == 0) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// True when the thread shows a saver window of this program's kind.
+bool ThreadShowsSaver(DWORD thread) {
+  bool found = false;
+  EnumThreadWindows(thread, &FindSaverWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Display on and off notifications (Windows 8 and later; looked up at run
+// time). Microsoft's "Power Setting GUIDs": GUID_CONSOLE_DISPLAY_STATE sends
+// 0 (off), 1 (on) or 2 (dimmed).
+const GUID kConsoleDisplayState = {0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
+
+HANDLE RegisterDisplayStateNotification(HWND window) {
+  using RegisterFn = HANDLE(WINAPI*)(HANDLE, LPCGUID, DWORD);
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  auto reg = user ? reinterpret_cast<RegisterFn>(
+                        reinterpret_cast<void*>(GetProcAddress(user, "RegisterPowerSettingNotification")))
+                  : nullptr;
+  return reg ? reg(window, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
+}
+
+void UnregisterDisplayStateNotification(HANDLE notification) {
+  using UnregisterFn = BOOL(WINAPI*)(HANDLE);
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  auto unreg = user ? reinterpret_cast<UnregisterFn>(
+                          reinterpret_cast<void*>(GetProcAddress(user, "UnregisterPowerSettingNotification")))
+                    : nullptr;
+  if (unreg && notification) unreg(notification);
+}
 
 void RegisterWindowClass() {
   static bool registered = false;
@@ -149,8 +200,12 @@ void TScreenSaveForm::FormCreate() {
   const SaverSettings& settings = Settings();
   // Every show's own creation: order position and logo count 0, and the
   // first train's category.
+  // Frames on the display's exact rate, locked to its vertical blank where
+  // the compositor tells it.
+  const DisplayTiming timing = QueryDisplayTiming(window_);
   driver_ = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings,
-                                          DisplayRefreshRate(window_));
+                                          timing.rate);
+  if (timing.vblank) driver_->LockToVerticalBlank(*timing.vblank);
   driver_->SetObserver(this);
   trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
   // Each logo lands somewhere new, however the generator was seeded.
@@ -162,6 +217,15 @@ void TScreenSaveForm::FormCreate() {
   }
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
+  GetCursorPos(&mouseAnchor_);
+  ScreenToClient(window_, &mouseAnchor_);
+  powerNotify_ = RegisterDisplayStateNotification(window_);
+  if (SoakLogWanted()) {
+    char line[96];
+    snprintf(line, sizeof(line), "display-rate %u/%u from %s\r\n", timing.rate.numerator, timing.rate.denominator,
+             RateSourceName(timing.source));
+    AppendSoakLog(line);
+  }
   try {
     frameTimer_ = std::make_unique<FrameTimer>();
   } catch (const std::exception&) {
@@ -171,6 +235,7 @@ void TScreenSaveForm::FormCreate() {
 
 void TScreenSaveForm::Show() {
   FormShow();
+  SetTimer(window_, kScreenCheckTimerId, kScreenCheckInterval, nullptr);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   UpdateWindow(window_);
@@ -256,7 +321,7 @@ class TScreenSaveForm::WindowFrames : public FramePresenter {
     if (!dc_ && own_) dc_ = GetDC(form_.window_);
     if (!dc_) return;
     if (form_.palette_ && !oldPalette_) {
-      oldPalette_ = SelectPalette(dc_, form_.palette_, FALSE);
+      oldPalette_ = SelectPalette(dc_, form_.palette_, TRUE);
       RealizePalette(dc_);
     }
     form_.CopyShow(dc_, *f.picture, f.changed, f.destination, f.factor);
@@ -266,7 +331,7 @@ class TScreenSaveForm::WindowFrames : public FramePresenter {
 
   void FrameDone() override {
     if (!dc_) return;
-    if (oldPalette_) SelectPalette(dc_, oldPalette_, FALSE);
+    if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
     oldPalette_ = nullptr;
     if (own_) {
       ReleaseDC(form_.window_, dc_);
@@ -452,12 +517,89 @@ void TScreenSaveForm::RequestExit() {
     ScopedLibrary library(SystemDirectoryFile(L"PASSWORD.CPL"));
     auto verify = library.Entry<VerifyScreenSavePwdFn>("VerifyScreenSavePwd");
     // A library that is missing, or that lacks the entry, cannot check a
-    // password: the saver ends without one.
-    if (!verify || (verify(window_) & 0xFF) != 0) Close();
+    // password: the saver ends without one. The dialog takes the activation:
+    // that does not end the show.
+    passwordDialogUp_ = true;
+    const bool right = !verify || (verify(window_) & 0xFF) != 0;
+    passwordDialogUp_ = false;
+    if (right) Close();
   }
   KillTimer(window_, kModalFrameTimerId);
   MouseGrace = kMouseAllowance;
   ShowCursor(FALSE);
+}
+
+void TScreenSaveForm::Deactivated(HWND activated, DWORD thread) {
+  if (closed_ || !shown_ || passwordDialogUp_) return;
+  if (activated) {
+    DWORD process = 0;
+    thread = GetWindowThreadProcessId(activated, &process);
+    // A window of this program (the password dialog) may have it.
+    if (process == GetCurrentProcessId()) return;
+  }
+  // A second copy on its way out: the first goes on.
+  if (thread && ThreadShowsSaver(thread)) return;
+  if (singleInstance_ && singleInstance_->NewcomerWithin(kNewcomerGraceMs)) return;
+  RequestExit();
+}
+
+bool TScreenSaveForm::MouseMoved(POINT point) {
+  // Half the drag rectangle (2 pixels by default, more at high DPI): Windows'
+  // own measure of a deliberate move; less is the jitter of a sensor or a
+  // hovering pen.
+  const int dx = std::max(1, GetSystemMetrics(SM_CXDRAG) / 2);
+  const int dy = std::max(1, GetSystemMetrics(SM_CYDRAG) / 2);
+  if (std::abs(point.x - mouseAnchor_.x) <= dx && std::abs(point.y - mouseAnchor_.y) <= dy) return false;
+  mouseAnchor_ = point;
+  return true;
+}
+
+void TScreenSaveForm::RebuildForScreen() {
+  if (closed_ || !shown_ || !driver_ || driver_->Stopped()) return;
+  virtualScreen_ = VirtualScreen();
+  if (SoakLogWanted()) {
+    char line[96];
+    snprintf(line, sizeof(line), "display-change %d %d %d %d\r\n", virtualScreen_.left, virtualScreen_.top,
+             virtualScreen_.right, virtualScreen_.bottom);
+    AppendSoakLog(line);
+  }
+  SetWindowPos(window_, HWND_TOPMOST, virtualScreen_.left, virtualScreen_.top, virtualScreen_.Width(),
+               virtualScreen_.Height(), SWP_NOACTIVATE);
+  GetCursorPos(&mouseAnchor_);
+  ScreenToClient(window_, &mouseAnchor_);
+  const SaverSettings& settings = Settings();
+  const DisplayTiming timing = QueryDisplayTiming(window_);
+  try {
+    auto driver = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize),
+                                                settings, timing.rate);
+    if (timing.vblank) driver->LockToVerticalBlank(*timing.vblank);
+    driver->SetObserver(this);
+    driver->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
+    driver_ = std::move(driver);
+  } catch (const std::exception&) {
+    // No show for the new screen: end cleanly rather than leave part of it
+    // uncovered.
+    StopShow();
+    return;
+  }
+  trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
+  // The new layout starts afresh in the dark; the window is painted whole.
+  const Micros now = MonotonicMicros();
+  driver_->Start(now);
+  if (displayOff_) driver_->Pause(now);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void TScreenSaveForm::DisplayPowerChanged(bool on) {
+  if (closed_ || !driver_ || on != displayOff_) return;
+  displayOff_ = !on;
+  // No frames while nobody can see them; afterwards the show goes on where
+  // it stood, with no burst of what it missed.
+  if (displayOff_) {
+    driver_->Pause(MonotonicMicros());
+  } else {
+    driver_->Resume(MonotonicMicros());
+  }
 }
 
 LRESULT CALLBACK TScreenSaveForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -473,14 +615,11 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       // them is the erase.
       return 1;
     case WM_PALETTECHANGED:
-      if (reinterpret_cast<HWND>(wParam) == window_) return 0;
-      [[fallthrough]];
-    case WM_QUERYNEWPALETTE:
-      if (palette_) {
-        InvalidateRect(window_, nullptr, FALSE);
-        return TRUE;
-      }
-      break;
+      // Another window changed the system palette: the background palette
+      // maps anew, so the window is drawn again. The saver never claims the
+      // foreground palette (WM_QUERYNEWPALETTE goes to the default).
+      if (palette_ && reinterpret_cast<HWND>(wParam) != window_) InvalidateRect(window_, nullptr, FALSE);
+      return 0;
     case WM_PAINT:
       FormPaint();
       return 0;
@@ -497,6 +636,8 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       RequestExit();
       return 0;
     case WM_MOUSEMOVE:
+      if (MouseMoved(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) MouseActivity();
+      return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -512,10 +653,37 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         RunFrameIfDue();
         return 0;
       }
+      if (wParam == kScreenCheckTimerId) {
+        if (!(VirtualScreen() == virtualScreen_)) RebuildForScreen();
+        return 0;
+      }
       break;
     case kShowEnded:
       StopShow();
       return 0;
+    case WM_ACTIVATEAPP:
+      // As Windows' default screen-saver procedure does (DefScreenSaverProc):
+      // losing the activation ends the show.
+      if (!wParam) Deactivated(nullptr, static_cast<DWORD>(lParam));
+      break;
+    case WM_ACTIVATE:
+      // A window of another thread takes it: WM_ACTIVATEAPP tells which.
+      if (LOWORD(wParam) == WA_INACTIVE && lParam) Deactivated(reinterpret_cast<HWND>(lParam), 0);
+      break;
+    case WM_DISPLAYCHANGE:
+      RebuildForScreen();
+      break;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_POWERSETTINGCHANGE && lParam) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+        if (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) && setting->DataLength >= sizeof(DWORD)) {
+          DWORD state = 0;
+          memcpy(&state, setting->Data, sizeof(state));
+          DisplayPowerChanged(state != 0);  // dimmed still shows the show
+        }
+        return TRUE;
+      }
+      break;
     case WM_CLOSE:
       if (!closed_) {
         FormHide();
@@ -570,6 +738,8 @@ void TScreenSaveForm::Free() {
   if (!closed_ && IsWindow(window_)) {
     DestroyWindow(window_);
   }
+  UnregisterDisplayStateNotification(powerNotify_);
+  powerNotify_ = nullptr;
   driver_.reset();
   if (palette_) DeleteObject(palette_);
   palette_ = nullptr;

@@ -13,7 +13,14 @@
 // screen changes once per display frame instead of once per step.
 //
 // On a palette screen (256 colours) the window realises a halftone palette
-// and GDI maps the pictures' colours into it.
+// as a background palette and GDI maps the pictures' colours into it; it
+// never takes over the system palette.
+//
+// Like Windows' own default screen-saver procedure it also ends when it loses
+// the activation (not to its own password dialog, nor to a second copy that
+// is about to end itself). It lays its shows out afresh when the screen
+// changes, draws nothing while the display is off, and counts a mouse move
+// only when the mouse really moved.
 //
 // In saver mode it is the program's main window (RunSaver); the
 // configuration dialog's Test button shows it modally (ShowSaverModal).
@@ -89,6 +96,13 @@ class TScreenSaveForm : private FrameObserver {
   void MouseTimerTick();
   void SetMouseTimer(bool enabled);
   void RequestExit();
+  // Lost the activation to `activated` (when known) of thread `thread`.
+  void Deactivated(HWND activated, DWORD thread);
+  // A WM_MOUSEMOVE to `point` (client coordinates): true when it counts.
+  bool MouseMoved(POINT point);
+  // The screen changed: the window covers it again with a new layout.
+  void RebuildForScreen();
+  void DisplayPowerChanged(bool on);
   void StopShow();
   void Close();
   void ReportTrainEnd();
@@ -113,6 +127,10 @@ class TScreenSaveForm : private FrameObserver {
   std::unique_ptr<FrameTimer> frameTimer_;
   std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
+  bool passwordDialogUp_ = false;
+  POINT mouseAnchor_ = {};        // where the last counted mouse move was
+  HANDLE powerNotify_ = nullptr;  // display on/off notifications
+  bool displayOff_ = false;
 
   // Soak log (only when KV_SAVER_LOG names a file): one line per train with
   // its memory and frame figures.

@@ -70,6 +70,8 @@ LRESULT TSingleInstance::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       endedByOtherCopy_ = true;
       PostQuitMessage(0);
     } else {
+      newcomerHeard_ = true;
+      newcomerTick_ = GetTickCount();
       PostMessageW(HWND_BROADCAST, message_, kCopyRunning, static_cast<LPARAM>(startStamp_));
     }
     return 0;

@@ -40,6 +40,10 @@ class TSingleInstance {
   HWND UtilityWindow() const { return window_; }
   // True once an older copy has answered and this one is ending.
   bool EndedByOtherCopy() const { return endedByOtherCopy_; }
+  // True when a newer copy announced itself (and was told to go) within the
+  // last `ms` milliseconds: its window may take the foreground for a moment
+  // before it ends.
+  bool NewcomerWithin(DWORD ms) const { return newcomerHeard_ && GetTickCount() - newcomerTick_ < ms; }
 
   // "<application name>-it_SingleInstMsg".
   static std::wstring MessageName(const std::wstring& applicationName);
@@ -52,6 +56,8 @@ class TSingleInstance {
   UINT message_ = 0;
   DWORD startStamp_ = 0;
   bool endedByOtherCopy_ = false;
+  bool newcomerHeard_ = false;
+  DWORD newcomerTick_ = 0;
 };
 
 }  // namespace kv

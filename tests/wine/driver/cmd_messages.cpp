@@ -36,13 +36,19 @@ UINT MessageArg(const std::wstring& text) {
 HWND TargetArg(const std::wstring& text) { return text == L"broadcast" ? HWND_BROADCAST : HandleArg(text); }
 
 int PostCmd(const Args& args) {
-  if (args.size() < 2 || args.size() > 4) BadUsage(L"post HWND|broadcast MSG [WPARAM [LPARAM]]");
-  WPARAM wp = args.size() > 2 ? static_cast<WPARAM>(Number(args[2])) : 0;
-  LPARAM lp = args.size() > 3 ? static_cast<LPARAM>(Number(args[3])) : 0;
-  return PostMessageW(TargetArg(args[0]), MessageArg(args[1]), wp, lp) ? 0 : 1;
+  Options o = ParseOptions(args, {L"--repeat"});
+  const Args& a = o.positional;
+  if (a.size() < 2 || a.size() > 4) BadUsage(L"post HWND|broadcast MSG [WPARAM [LPARAM]] [--repeat N]");
+  WPARAM wp = a.size() > 2 ? static_cast<WPARAM>(Number(a[2])) : 0;
+  LPARAM lp = a.size() > 3 ? static_cast<LPARAM>(Number(a[3])) : 0;
+  const long long times = std::max(1LL, o.Num(L"--repeat", 1));
+  for (long long i = 0; i < times; ++i)
+    if (!PostMessageW(TargetArg(a[0]), MessageArg(a[1]), wp, lp)) return 1;
+  return 0;
 }
 KV_DRIVER_COMMAND(L"post",
-                  L"HWND|broadcast MSG [WPARAM [LPARAM]]: posts a message (MSG: number, WM_ name or reg:NAME)",
+                  L"HWND|broadcast MSG [WPARAM [LPARAM]] [--repeat N=1]: posts a message (MSG: number, WM_ name or "
+                  L"reg:NAME), N times in a row",
                   PostCmd);
 
 int SendCmd(const Args& args) {

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The preview as Screen Saver Settings runs it (kvdriver settings-host): the
+# saver's child window covers the preview area's client area exactly and is
+# drawn into, at 96 and at 144 dots per inch; closing that child (what the
+# dialog does when another saver is picked) ends the saver within a second,
+# and ten such switches leave no saver behind; hiding or destroying the area
+# ends it too. A 32767x32767 area costs the preview under 100 MB and it ends
+# within a second of the area going.
+. "$KV_SOURCE/tests/wine/lib.sh"
+. "$KV_SOURCE/tests/wine/saver_lib.sh"
+
+DESKTOP='HKCU\Control Panel\Desktop'
+restore_dpi() { drv reg-delete "$DESKTOP" LogPixels >/dev/null 2>&1 || true; }
+at_exit restore_dpi
+# Savers of this test's Wine prefix (other prefixes may run savers too).
+saver_processes() {
+  local pid n=0
+  for pid in $(pgrep -f 'Kestrano Vexa\.scr' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# host OUTFILE ARGS...: runs the host; its answer in OUTFILE.
+host() {
+  local out=$1; shift
+  drv settings-host "$(winpath "$SAVER")" "$@" >"$out" || true
+}
+field() { sed -n "s/^run $2 .*$3 \([^ ]*\).*/\1/p" "$1" | head -n 1; }
+within() { [ -n "$1" ] && [ "$1" != never ] && [ "$1" -le "$2" ] && echo yes || echo "no ($1 ms)"; }
+
+OUT=$KV_BUILD/preview-settings.txt
+
+# --- Ten switches, each ended by closing the saver's child.
+host "$OUT" --runs 10
+cat "$OUT"
+for run in $(seq 1 10); do
+  line=$(grep "^run $run client" "$OUT" || echo "run $run: no child")
+  covered=$(sed -n 's/^run [0-9]* client \(.*\) child \(.*\) class.*/\1|\2/p' <<<"$line")
+  check "run $run: the child covers the client area" "$([ -n "$covered" ] && [ "${covered%|*}" == "${covered#*|}" ] && echo yes || echo "$line")" "yes"
+  check "run $run: the saver's own preview window" "$(sed -n 's/.* class \([^ ]*\) process \([^ ]*\)/\1 \2/p' <<<"$line")" "KestranoPreview saver"
+  check "run $run: drawn over the whole area" "$(field "$OUT" "$run" area-colour-left)" "0"
+  check "run $run: child gone within a second" "$(within "$(field "$OUT" "$run" child-gone-ms)" 1000)" "yes"
+  check "run $run: saver gone within a second" "$(within "$(field "$OUT" "$run" process-gone-ms)" 1000)" "yes"
+done
+check "ten switches leave no saver running" "$(sed -n 's/^left-running //p' "$OUT")/$(saver_processes)" "0/0"
+
+# --- Hiding or destroying the area ends it too.
+for how in hide-area destroy-area; do
+  host "$OUT" --end-by "$how"
+  check "$how: saver gone within a second" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
+done
+
+# --- A 32767x32767 area.
+host "$OUT" --width 32767 --height 32767 --margin 0 --show-ms 2000 --end-by destroy-area
+cat "$OUT"
+peak=$(field "$OUT" 1 peak-working-set-mb)
+private=$(field "$OUT" 1 peak-private-mb)
+check "32767x32767: a child covers it" "$(grep -c '^run 1 client 0 0 32767 32767 child 0 0 32767 32767' "$OUT")" "1"
+check "32767x32767: under 100 MB (peak working set $peak MB, private $private MB)" \
+  "$([ -n "$peak" ] && [ "$peak" -lt 100 ] && [ "$private" -lt 100 ] && echo yes)" "yes"
+check "32767x32767: gone within a second of the area" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
+
+# --- 150 %: LogPixels 144 for the processes started from now on.
+drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
+# Run directly (not through drv) so that its lines can be read as they come.
+rm -f "$OUT.raw"
+wine "$DRIVER" settings-host "$(winpath "$SAVER")" --show-ms 2000 >"$OUT.raw" 2>/dev/null </dev/null &
+shooter=$!
+for _ in $(seq 1 200); do
+  grep -q '^run 1 area-colour-left' "$OUT.raw" 2>/dev/null && break
+  sleep 0.1
+done
+dialog=$(tr -d '\r' <"$OUT.raw" | sed -n 's/^dialog //p')
+# The picture for the eye: once the train has come into the area.
+SHOT=$KV_BUILD/preview-settings-144.png
+if r=$(drv window-info "$dialog" | sed -n 's/^rect //p'); then
+  read -r l t rr b <<<"$r"
+  for _ in $(seq 1 20); do
+    screenshot "$SHOT"
+    convert "$SHOT" -crop "$((rr - l))x$((b - t))+$l+$t" +repage "$SHOT" || true
+    [ "$(convert "$SHOT" -format %k info: 2>/dev/null || echo 0)" -gt 4 ] && break
+  done
+fi
+wait "$shooter" || true
+tr -d '\r' <"$OUT.raw" >"$OUT"
+cat "$OUT"
+line=$(grep "^run 1 client" "$OUT" || echo "no child")
+covered=$(sed -n 's/^run 1 client \(.*\) child \(.*\) class.*/\1|\2/p' <<<"$line")
+check "144 dpi: the host runs at 144 dpi" "$(sed -n 's/^dpi //p' "$OUT")" "144"
+check "144 dpi: the child covers the client area" "$([ -n "$covered" ] && [ "${covered%|*}" == "${covered#*|}" ] && echo yes || echo "$line")" "yes"
+check "144 dpi: drawn over the whole area" "$(field "$OUT" 1 area-colour-left)" "0"
+check "144 dpi: saver gone within a second" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
+restore_dpi
+finish
