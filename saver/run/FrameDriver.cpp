@@ -96,8 +96,7 @@ void FrameDriver::PresentChanged(Micros now, FramePresenter& presenter) {
 
 void FrameDriver::PresentAll(FramePresenter& presenter) {
   bool presented = false;
-  for (Stage::Frame frame : stage_.TakeFrames()) {
-    frame.changed = Rect{0, 0, frame.picture->Width(), frame.picture->Height()};
+  for (const Stage::Frame& frame : stage_.WholeFrames()) {
     if (frame.changed.Empty()) continue;
     presenter.Present(frame);
     presented = true;

@@ -117,7 +117,9 @@ class FrameDriver {
   // nothing and returns that time again.
   Micros Wake(Micros now, FramePresenter& presenter);
   // The screen lost what it showed (an expose, WM_PAINT): presents every
-  // picture whole now, then FrameDone. What changed is presented with it.
+  // picture whole now, then FrameDone. What changed since the last frame
+  // still goes out with the next one: a repaint may be clipped to part of
+  // the screen.
   void PresentAll(FramePresenter& presenter);
 
   // No steps from `now` until Resume (a hidden browser tab, the display

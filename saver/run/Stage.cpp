@@ -113,6 +113,17 @@ std::vector<Stage::Frame> Stage::TakeFrames() {
   return frames;
 }
 
+std::vector<Stage::Frame> Stage::WholeFrames() const {
+  std::vector<Frame> frames;
+  frames.reserve(shows_.size());
+  for (size_t i = 0; i < shows_.size(); ++i) {
+    const Bitmap& picture = shows_[i]->picture;
+    frames.push_back(Frame{&picture, Rect{0, 0, picture.Width(), picture.Height()}, layout_.shows[i].destination,
+                           layout_.shows[i].factor});
+  }
+  return frames;
+}
+
 const ShowSequence& Stage::Show(size_t i) const { return shows_.at(i)->show; }
 const StepPacer& Stage::Pacer(size_t i) const { return shows_.at(i)->pacer; }
 Bitmap& Stage::Picture(size_t i) { return shows_.at(i)->picture; }

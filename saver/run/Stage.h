@@ -80,6 +80,9 @@ class Stage {
   void RepaintAll();
   // For each show, what to copy now; collecting starts afresh.
   std::vector<Frame> TakeFrames();
+  // For each show, its whole picture; what changed is still collected (a
+  // repaint may be clipped to part of the screen).
+  std::vector<Frame> WholeFrames() const;
 
   const ScreenLayout& Layout() const { return layout_; }
   size_t ShowCount() const { return shows_.size(); }

@@ -294,8 +294,9 @@ TEST_F(FrameDriverTest, APreparedTrainRunsTheSameShow) {
 }
 
 // Presenting only the changed rectangles keeps the screen equal to the
-// pictures, on two monitors at pixel size 2; PresentAll restores a screen
-// that lost everything.
+// pictures, on two monitors at pixel size 2. A repaint elsewhere (PresentAll
+// into another screen, as a WM_PAINT clipped to a corner) takes nothing from
+// the next frame, and restores a screen that lost everything.
 TEST_F(FrameDriverTest, PresentedRectanglesKeepTheScreenEqualToThePictures) {
   const ScreenLayout layout = LayoutScreens(
       {MonitorArea{Rect{0, 0, 640, 480}, true}, MonitorArea{Rect{-400, 100, 0, 400}, false}}, 0, 2);
@@ -309,6 +310,11 @@ TEST_F(FrameDriverTest, PresentedRectanglesKeepTheScreenEqualToThePictures) {
     now = driver.Wake(now, screen);
     ++frames;
     wrong += Differences(screen.Pixels(), driver.GetStage()) != 0;
+    if (frames % 10 == 0) {
+      driver.GetStage().Advance(now);  // changes wait for the frame
+      BitmapScreen elsewhere(layout.virtualScreen);
+      driver.PresentAll(elsewhere);
+    }
   }
   EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
 
