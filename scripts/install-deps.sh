@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev xscreensaver
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   python3 python3-pil
+  dpkg-dev lintian unzip man-db
 )
 
 missing=()

@@ -21,9 +21,10 @@ if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   echo "release: the working tree differs from its commit; these files are not that commit's" >&2
 fi
 
+# configure preset, build preset
 build_preset() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1"
+  cmake --build --preset "$2"
 }
 
 # Files carry the commit's time and plain permissions before they are packed.
@@ -39,17 +40,19 @@ rm -f dist/kestrano-vexa* dist/SHA256SUMS
 made=()
 
 windows() {
-  build_preset release-win64
-  build_preset release-win32
+  # The Windows configurations are the ones the Wine tests run; the release
+  # takes the saver and setup of each.
+  build_preset win64 release-win64
+  build_preset win32 release-win32
   local dir=$stage/windows
   rm -rf "$dir"
   mkdir -p "$dir/64-bit" "$dir/32-bit"
-  cp build/release-win64/bin/setup.exe "$dir/setup-64-bit.exe"
-  cp build/release-win32/bin/setup.exe "$dir/setup-32-bit.exe"
-  cp "build/release-win64/bin/Kestrano Vexa.scr" "$dir/64-bit/"
-  cp "build/release-win32/bin/Kestrano Vexa.scr" "$dir/32-bit/"
+  cp build/win64/bin/setup.exe "$dir/setup-64-bit.exe"
+  cp build/win32/bin/setup.exe "$dir/setup-32-bit.exe"
+  cp "build/win64/bin/Kestrano Vexa.scr" "$dir/64-bit/"
+  cp "build/win32/bin/Kestrano Vexa.scr" "$dir/32-bit/"
   # The read-me as setup carries it: Windows-1252 with CR LF.
-  cp build/release-win64/setup-build/generated/readme-1252.txt "$dir/Readme.txt"
+  cp build/win64/setup-build/generated/readme-1252.txt "$dir/Readme.txt"
   settle "$dir"
   local name=kestrano-vexa-$version-windows
   python3 packaging/make-zip.py "$dir" "dist/$name.zip" "$name"
@@ -57,7 +60,7 @@ windows() {
 }
 
 deb() {
-  build_preset release-linux
+  build_preset release-linux release-linux
   local dir=$stage/deb package=kestrano-vexa
   local root=$dir/debian/$package
   rm -rf "$dir"
@@ -96,8 +99,8 @@ web() {
 }
 
 # The version comes from project() in CMakeLists.txt, through any configured build.
-cmake --preset release-win64 >/dev/null
-version=$(cat build/release-win64/version.txt)
+cmake --preset win64 >/dev/null
+version=$(cat build/win64/version.txt)
 
 for part in $parts; do
   case $part in

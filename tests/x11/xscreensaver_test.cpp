@@ -23,6 +23,7 @@ using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
 constexpr char kUser[] = "kvxsstest";
+constexpr char kInstalledHack[] = "/usr/libexec/xscreensaver/kestrano-vexa";
 
 // Every process of a user id, by reading /proc.
 std::vector<pid_t> ProcessesOf(uid_t uid) {
@@ -112,9 +113,14 @@ TEST(XScreenSaver, ShowsTheTracksWhenActiveAndEndsTheHackWhenNot) {
 
   ThrowAwayUser user;
   ASSERT_TRUE(user.Ok()) << "cannot make the user " << kUser;
-  const std::string hack = user.Dir() + "/kestrano-vexa";
-  fs::copy_file(HackPath(), hack);
-  chmod(hack.c_str(), 0755);
+  // Installed in the daemon's own hack folder, the program is named as its
+  // hacks are; one from the build is copied where the user may run it.
+  std::string hack = kInstalledHack, command = "kestrano-vexa";
+  if (HackPath() != kInstalledHack) {
+    hack = command = user.Dir() + "/kestrano-vexa";
+    fs::copy_file(HackPath(), hack);
+    chmod(hack.c_str(), 0755);
+  }
   user.WriteConfig(
       "mode: one\n"
       "selected: 0\n"
@@ -122,7 +128,7 @@ TEST(XScreenSaver, ShowsTheTracksWhenActiveAndEndsTheHackWhenNot) {
       "fade: False\n"
       "unfade: False\n"
       "splash: False\n"
-      "programs: " + hack + " -root --pause-darkness 0 --speed-train-move 6\n");
+      "programs: " + command + " -root --pause-darkness 0 --speed-train-move 6\n");
 
   XServer server(800, 600, /*allowEveryone=*/true);
   Child daemon(AsUser(user.SuCommand(server.Name(), "xscreensaver --no-splash")));
