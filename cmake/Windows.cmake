@@ -23,9 +23,13 @@ kv_layer(kv_graphics_win32 SOURCES ${graphics_win32} LINKS kv_graphics kv_common
 kv_layer(kv_config_win32 SOURCES ${config_win32} LINKS kv_config kv_common_win32 advapi32 version comctl32)
 kv_layer(kv_run_win32 SOURCES ${run_win32} LINKS kv_run kv_graphics_win32 kv_common_win32 winmm advapi32 shell32 ole32 uuid)
 
+# The saver's version resource, with the numbers of project().
+set(KV_VERSION_RC ${CMAKE_BINARY_DIR}/generated/version.rc)
+configure_file(${CMAKE_SOURCE_DIR}/saver/win32/version.rc.in ${KV_VERSION_RC} @ONLY)
+
 # The screen saver: the entry point on top of everything.
 file(GLOB KV_SAVER_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/saver/win32/*.rc)
-add_executable(saver WIN32 ${CMAKE_SOURCE_DIR}/saver/win32/main.cpp ${KV_SAVER_RC} ${KV_PICTURES_RC})
+add_executable(saver WIN32 ${CMAKE_SOURCE_DIR}/saver/win32/main.cpp ${KV_SAVER_RC} ${KV_VERSION_RC} ${KV_PICTURES_RC})
 set_target_properties(saver PROPERTIES OUTPUT_NAME "Kestrano Vexa" SUFFIX ".scr")
 # The resource scripts (and they alone) name files from the repository's
 # root and the dialog's control ids.

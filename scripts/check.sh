@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every preset and runs every test: the native
 # unit tests, the web page's tests in Chromium, the decoder fuzzer (bounded),
-# and the Wine tests; the Linux programs alone build without test libraries.
+# the release's files (tests/release/), and the Wine tests; the Linux
+# programs alone build without test libraries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -26,5 +27,12 @@ wait $pixels || status=1
 cat build/web/pixels-test.log
 (cd tests/web && node --test pace.test.mjs) || status=1
 if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
+# The release as users get it (needs the native build's X11 tests); the
+# second build in another folder runs at low priority beside the Wine tests.
+bash tests/release/test_release.sh || status=1
+nice -n 19 bash tests/release/test_rebuild.sh >build/release-rebuild.log 2>&1 &
+rebuild=$!
 ctest --preset win64 || status=1
+wait $rebuild || status=1
+cat build/release-rebuild.log
 exit $status

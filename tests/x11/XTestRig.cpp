@@ -194,6 +194,9 @@ bool WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& c
   }
 }
 
-std::string HackPath() { return KV_HACK_PATH; }
+std::string HackPath() {
+  const char* other = std::getenv("KV_HACK_PROGRAM");
+  return other && *other ? other : KV_HACK_PATH;
+}
 
 }  // namespace kvtest

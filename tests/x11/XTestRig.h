@@ -88,6 +88,8 @@ bool TrainAbove(const Picture& p, int trackRow);
 // Polls `check` every 50 ms until it holds or `timeout` has passed.
 bool WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& check);
 
+// The program under test: the build's, or the one KV_HACK_PROGRAM names (an
+// installed copy, for the package test).
 std::string HackPath();
 
 }  // namespace kvtest

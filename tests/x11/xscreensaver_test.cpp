@@ -28,6 +28,7 @@ using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
 constexpr char kUser[] = "kvxsstest";
+constexpr char kInstalledHack[] = "/usr/libexec/xscreensaver/kestrano-vexa";
 
 // Every process of a user id, by reading /proc.
 std::vector<pid_t> ProcessesOf(uid_t uid) {
@@ -119,11 +120,14 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   ThrowAwayUser user;
   ASSERT_TRUE(user.Ok()) << "cannot make the user " << kUser;
   ASSERT_EQ(user.Config(), "") << "a new user has no ~/.xscreensaver";
-  // The hack found by its name on the daemon's path, as an installed one is
-  // in XScreenSaver's hack folder.
-  const std::string hack = user.Dir() + "/kestrano-vexa";
-  fs::copy_file(HackPath(), hack);
-  chmod(hack.c_str(), 0755);
+  // The hack found by its name: installed, in the daemon's own hack folder;
+  // from the build, copied to a folder on the daemon's path.
+  std::string hack = kInstalledHack;
+  if (HackPath() != kInstalledHack) {
+    hack = user.Dir() + "/kestrano-vexa";
+    fs::copy_file(HackPath(), hack);
+    chmod(hack.c_str(), 0755);
+  }
   const std::string script = user.Dir() + "/kestrano-vexa-xscreensaver";
   fs::copy_file(KV_XSS_SCRIPT, script);
   chmod(script.c_str(), 0755);
