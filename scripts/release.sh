@@ -95,7 +95,14 @@ deb() {
 }
 
 web() {
-  echo "release: the web page has no release preset yet; no web archive" >&2
+  build_preset web web
+  local dir=$stage/web
+  rm -rf "$dir"
+  cp -r build/web/page "$dir"
+  settle "$dir"
+  local name=kestrano-vexa-$version-web
+  python3 packaging/make-zip.py "$dir" "dist/$name.zip" "$name"
+  made+=("$name.zip")
 }
 
 # The version comes from project() in CMakeLists.txt, through any configured build.

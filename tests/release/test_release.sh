@@ -32,10 +32,11 @@ export SOURCE_DATE_EPOCH
 bash scripts/release.sh
 version=$(cat build/win64/version.txt)
 windows_zip=kestrano-vexa-$version-windows.zip
+web_zip=kestrano-vexa-$version-web.zip
 deb=${package}_$version-1_amd64.deb
 
 # --- dist/: every file, and the sums match ---------------------------------
-expected=$(printf '%s\n' "$windows_zip" "$deb" | sort)
+expected=$(printf '%s\n' "$windows_zip" "$web_zip" "$deb" | sort)
 listed=$(awk '{print $2}' dist/SHA256SUMS | sort)
 [ "$listed" = "$expected" ] || fail "SHA256SUMS lists '$listed', not '$expected'"
 for f in $expected; do [ -s "dist/$f" ] || fail "dist/$f is missing or empty"; done
@@ -63,6 +64,12 @@ EOF
     fail "the $bits-bit saver's file version is $got, not $version"
 done
 
+# --- the web archive, unpacked and served by a plain static server ---------
+web_unpacked=build/release-test/web
+rm -rf "$web_unpacked" && mkdir -p "$web_unpacked" && unzip -q "dist/$web_zip" -d "$web_unpacked"
+out=$(cd tests/web && KV_PAGE_DIR="$PWD/../../$web_unpacked/kestrano-vexa-$version-web" node --test archive.test.mjs 2>&1) &&
+  ok "the unpacked web archive shows the tracks in Chromium" || fail "the web archive's page:"$'\n'"$out"
+
 # --- the Debian package, installed as a user installs it -------------------
 [ "$(dpkg-deb -f "dist/$deb" Version)" = "$version-1" ] || fail "the package's version is not $version-1"
 lint=$(lintian --fail-on error "dist/$deb" 2>&1) && ok "lintian finds no error" || fail "lintian finds errors"
@@ -72,6 +79,7 @@ installed_by_us=1
 hack=/usr/libexec/xscreensaver/$package
 xml=/usr/share/xscreensaver/config/$package.xml
 [ -x "$hack" ] || fail "$hack is not installed"
+man -w 6 "$package" >/dev/null 2>&1 && ok "man 6 $package finds the manual page" || fail "man 6 $package finds no page"
 # XScreenSaver keeps its own hacks' descriptions in the folder the package used.
 dpkg -S "$(dirname "$xml")/*.xml" 2>/dev/null | grep -q '^xscreensaver' && [ -f "$xml" ] &&
   ok "the description is where XScreenSaver's own are: $xml" || fail "no $xml beside XScreenSaver's own"
