@@ -163,7 +163,12 @@ EMSCRIPTEN_KEEPALIVE int kv_page_setting(const char* name, const char* value, in
     return 1;
   }
   try {
-    kv::SetSettingValue(*row, p.settings, kv::ParseSettingOption(*row, value));
+    // Out of range is as wrong as no number here: the page says so and the
+    // show runs with the default, where the programs take the nearest value.
+    std::vector<std::string> outOfRange;
+    const int32_t parsed = kv::ParseSettingOption(*row, value, outOfRange);
+    if (!outOfRange.empty()) throw kv::OptionValueError(outOfRange.front());
+    kv::SetSettingValue(*row, p.settings, parsed);
     return 0;
   } catch (const kv::OptionValueError&) {
     kv::SetSettingValue(*row, p.settings, kv::SettingValue(*row, kv::SaverSettings{}));

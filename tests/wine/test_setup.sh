@@ -182,8 +182,14 @@ wine reg delete "$key" /f >/dev/null 2>&1 || true
 # --- The read-me ---
 # The carried read-me is the repository's text in Windows-1252 with CR LF.
 check "read-me: every line ends in CR LF" "$(grep -c $'\r$' "$README_1252")" "$(wc -l <"$README_1252")"
-check "read-me: Windows-1252 of the repository text" \
-  "$(iconv -f WINDOWS-1252 -t UTF-8 "$README_1252" | tr -d '\r' | cmp -s - "$KV_SOURCE/setup/resources/readme.txt" && echo same)" same
+# The repository's text names the version by placeholders: 2.1.0.248 reads
+# "Version 2.1 (Build 248)".
+IFS=. read -r v_major v_minor _ v_build <"$KV_BUILD/version.txt"
+check "read-me: Windows-1252 of the repository text, with the version" \
+  "$(iconv -f WINDOWS-1252 -t UTF-8 "$README_1252" | tr -d '\r' |
+     cmp -s - <(sed -e "s/@KV_VERSION@/$v_major.$v_minor/g" -e "s/@KV_BUILD@/$v_build/g" "$KV_SOURCE/setup/resources/readme.txt") &&
+     echo same)" same
+check "read-me: names the version" "$(iconv -f WINDOWS-1252 -t UTF-8 "$README_1252" | grep -c "Version $v_major.$v_minor (Build $v_build)")" 1
 tempdir=$(winepath -u "$(drv setup-temp-dir)")
 for lang in en de; do
   [ $lang = en ] && copy="$tempdir/Kestrano Vexa new 2001.txt" || copy="$tempdir/Kestrano Vexa neu 2001.txt"
