@@ -32,7 +32,8 @@ if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 bash tests/release/test_release.sh || status=1
 nice -n 19 bash tests/release/test_rebuild.sh >build/release-rebuild.log 2>&1 &
 rebuild=$!
-ctest --preset win64 || status=1
+# The Wine test of the Windows archive must find it in dist/ here.
+KV_RELEASE_DIST=1 ctest --preset win64 || status=1
 wait $rebuild || status=1
 cat build/release-rebuild.log
 exit $status

@@ -23,7 +23,7 @@ endforeach()
 # group's settings file and run beside everything.
 set(KV_WINE_GROUP_a saver soak pace startup driver resource_export)
 set(KV_WINE_GROUP_b dialog setup setup_roundtrip uninstall preview)
-set(KV_WINE_GROUP_c saver_extremes password saver_parts)
+set(KV_WINE_GROUP_c saver_extremes password saver_parts release_archive)
 set(KV_WINE_OWN_SCREEN monitors pixel_size_4k)
 
 set(fixture ${CMAKE_SOURCE_DIR}/tests/wine/fixture.sh)
@@ -48,6 +48,11 @@ foreach(t ${KV_WINE_TESTS})
   set_tests_properties(wine.${name} PROPERTIES
     FIXTURES_REQUIRED wine-${group} TIMEOUT 600
     ENVIRONMENT "KV_BUILD=${CMAKE_BINARY_DIR};KV_SOURCE=${CMAKE_SOURCE_DIR};KV_WINE_GROUP=${group}")
+  # Without a release built (no archive in dist/) the archive's test exits
+  # 77 and shows as skipped, not passed.
+  if(name STREQUAL release_archive)
+    set_tests_properties(wine.${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
   if(NOT name IN_LIST KV_WINE_OWN_SCREEN)
     set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine-${group})
   endif()

@@ -171,3 +171,14 @@ reg_value() {
   echo "${v:-<none>}"
 }
 reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null && echo yes || echo no; }
+
+# Runs an uninstall entry's UninstallString as the list of installed programs
+# starts it (in English), says yes to its question and closes the message
+# that follows; leaves that message's text in UNINSTALL_SAID (empty when
+# it did not come).
+uninstall_by_entry() {  # uninstall_by_entry KEY MESSAGE-CAPTION
+  UNINSTALL_SAID=""
+  LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 drv setup-run "$(reg_value "$1" UninstallString)" >/dev/null
+  drv setup-dialog-answer Confirmation yes 20 >/dev/null || echo "no question"
+  UNINSTALL_SAID=$(drv setup-dialog-answer "$2" ok 20) || true
+}

@@ -100,9 +100,8 @@ wait_exit "$saver_pid" 15 >/dev/null
 [ "$EXIT_CODE" = running ] && kill "$saver_pid" 2>/dev/null
 
 # Its uninstall entry removes it, with no administrator rights needed, and says so.
-LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 drv setup-run "$(reg_value "$user_key" UninstallString)" >/dev/null
-drv setup-dialog-answer Confirmation yes 20 >/dev/null || echo "no question"
-said=$(drv setup-dialog-answer 'Kestrano VEXA new 2001' ok 20) || true
+uninstall_by_entry "$user_key" 'Kestrano VEXA new 2001'
+said=$UNINSTALL_SAID
 check "uninstall: the message lists what went" \
   "$(has "$said" "Removed: the entry in the list of installed programs, the Start-menu entry, your settings.")" yes
 check "uninstall: and that the file goes" "$(has "$said" "The program file is deleted as soon as this message is closed.")" yes
