@@ -294,12 +294,12 @@ TEST_F(FrameDriverTest, APreparedTrainRunsTheSameShow) {
 }
 
 // Presenting only the changed rectangles keeps the screen equal to the
-// pictures, on two monitors at pixel size 2. A repaint elsewhere (PresentAll
+// pictures, on two monitors, one of them at pixel size 2. A repaint elsewhere (PresentAll
 // into another screen, as a WM_PAINT clipped to a corner) takes nothing from
 // the next frame, and restores a screen that lost everything.
 TEST_F(FrameDriverTest, PresentedRectanglesKeepTheScreenEqualToThePictures) {
   const ScreenLayout layout = LayoutScreens(
-      {MonitorArea{Rect{0, 0, 640, 480}, true}, MonitorArea{Rect{-400, 100, 0, 400}, false}}, 0, 2);
+      {MonitorArea{Rect{0, 0, 640, 480}, true}, MonitorArea{Rect{-1280, 100, 0, 1060}, false}}, 0, 2);
   ASSERT_EQ(layout.shows.size(), 2u);
   ASSERT_EQ(layout.shows[1].factor, 2);
   FrameDriver driver(layout, Settings(6, 0), RefreshRate{75, 1});
@@ -327,7 +327,7 @@ TEST_F(FrameDriverTest, PresentedRectanglesKeepTheScreenEqualToThePictures) {
 // capture does not cover stays as it was.
 TEST_F(FrameDriverTest, SeedsThePicturesFromTheDesktop) {
   const ScreenLayout layout = LayoutScreens(
-      {MonitorArea{Rect{0, 0, 600, 400}, true}, MonitorArea{Rect{-400, 0, 0, 300}, false}}, 0, 2);
+      {MonitorArea{Rect{0, 0, 600, 400}, true}, MonitorArea{Rect{-1280, 0, 0, 960}, false}}, 0, 2);
   ASSERT_EQ(layout.shows.size(), 2u);
   ASSERT_EQ(layout.shows[1].factor, 2);
   FrameDriver driver(layout, Settings(4, 5));

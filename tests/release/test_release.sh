@@ -67,7 +67,8 @@ done
 # --- the web archive, unpacked and served by a plain static server ---------
 web_unpacked=build/release-test/web
 rm -rf "$web_unpacked" && mkdir -p "$web_unpacked" && unzip -q "dist/$web_zip" -d "$web_unpacked"
-out=$(cd tests/web && KV_PAGE_DIR="$PWD/../../$web_unpacked/kestrano-vexa-$version-web" node --test archive.test.mjs 2>&1) &&
+page_dir=$(cd "$web_unpacked/kestrano-vexa-$version-web" && pwd)
+out=$(cd tests/web && KV_PAGE_DIR=$page_dir node --test archive.test.mjs 2>&1) &&
   ok "the unpacked web archive shows the tracks in Chromium" || fail "the web archive's page:"$'\n'"$out"
 
 # --- the Debian package, installed as a user installs it -------------------

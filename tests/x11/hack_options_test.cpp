@@ -62,7 +62,7 @@ TEST(HackOptions, EveryOptionSetsItsOwnSetting) {
       {"--train-type", "0", [](SaverSettings& s) { s.TrainType = 0; }},
       {"--monitor-mode", "2", [](SaverSettings& s) { s.Monitors = 2; }},
       {"--pixel-size", "3", [](SaverSettings& s) { s.PixelSize = 3; }},
-      {"--speed-fade-logo", "7", [](SaverSettings& s) { s.SpeedFadeLogo = 7; }},
+      {"--speed-fade-logo", "2", [](SaverSettings& s) { s.SpeedFadeLogo = 2; }},
       {"--speed-train-move", "6", [](SaverSettings& s) { s.SpeedTrainMove = 6; }},
       {"--pause-show-logo", "9", [](SaverSettings& s) { s.PauseShowLogo = 9; }},
       {"--pause-darkness", "0", [](SaverSettings& s) { s.PauseDarkness = 0; }},
