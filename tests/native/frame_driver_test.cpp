@@ -355,7 +355,7 @@ TEST_F(FrameDriverTest, SeedsThePicturesFromTheDesktop) {
         ++checked;
       }
   }
-  EXPECT_EQ(checked, 300 * 200 + 200 * 150);
+  EXPECT_EQ(checked, 600 * 400 + 640 * 480);
 }
 
 }  // namespace
