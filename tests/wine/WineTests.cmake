@@ -18,13 +18,13 @@ endforeach()
 # The tests run in groups side by side: each group has a display and a Wine
 # prefix of its own (fixture.sh), and the tests of one group, which share
 # that state (the registry, the system folder, the screen), run one after
-# another. A test missing from the lists falls into group a. The two tests
+# another. A test missing from the lists falls into group a. The tests
 # that start a screen and prefix of their own share nothing: they take any
 # group's settings file and run beside everything.
 set(KV_WINE_GROUP_a saver soak pace startup driver resource_export)
 set(KV_WINE_GROUP_b dialog setup setup_roundtrip uninstall preview)
 set(KV_WINE_GROUP_c saver_extremes password saver_parts release_archive)
-set(KV_WINE_OWN_SCREEN monitors pixel_size_4k)
+set(KV_WINE_OWN_SCREEN monitors pixel_size_4k display_change)
 
 set(fixture ${CMAKE_SOURCE_DIR}/tests/wine/fixture.sh)
 foreach(group a b c)

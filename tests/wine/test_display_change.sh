@@ -19,7 +19,7 @@ if ! command -v Xorg >/dev/null || ! command -v xrandr >/dev/null; then
   check "Xorg with the dummy driver and xrandr are installed (scripts/install-deps.sh)" "missing" "present"
   finish
 fi
-own_screen "$STATE" 161 Xorg -config "$KV_SOURCE/tests/wine/resize.xorg.conf" -noreset -nolisten tcp \
+own_screen "$STATE" Xorg -config "$KV_SOURCE/tests/wine/resize.xorg.conf" -noreset -nolisten tcp \
   -logfile "$STATE/xorg.log"
 xsetroot -solid '#2a5caa'
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null

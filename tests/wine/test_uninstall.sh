@@ -168,9 +168,11 @@ check "long path: no batch file" "$(batch_files)" "$batches_before"
 
 # --- Installed for all users (in the system directory, its entry under
 # HKLM names it) while the file cannot be deleted: held open by another
-# program (which lets it be read and run, not deleted), then a show running
-# from it. Nothing is removed and the message
-# says what holds the file; once the show has ended, the uninstall goes
+# program (which lets it be read and run, not deleted), then a copy of the
+# saver running from it: its settings dialog (a show would end as soon as
+# the uninstall's question takes the activation; the dialog, like a preview
+# in Screen Saver Settings, stays). Nothing is removed and the message says
+# what holds the file; once the dialog has closed, the uninstall goes
 # through. (Wine runs every program elevated: the copy does its all-users
 # part itself, as an administrator's would.)
 held="$SYSDIR/kvheld.scr"
@@ -187,25 +189,25 @@ check "held open: nothing removed" "$(state)" "settings yes new yes neu yes pare
 check "held open: the file stays" "$([ -e "$held" ] && echo there)" there
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null || true
 
-start_in_locale en "$heldwin" /s
+start_in_locale en "$heldwin" /c
 show=$PID
-check "a show runs from the installed file" "$(drv setup-window-of "$heldwin" 20)" window
-# The elevated copy's part alone: it finds the show and hands back, as its
+check "the settings dialog runs from the installed file" "$(drv setup-window-of "$heldwin" 20)" window
+# The elevated copy's part alone: it finds that copy and hands back, as its
 # exit code, "held by a running copy, nothing done".
 part=$(drv run-watch --timeout 20000 "$heldwin" /u elevated 0 'C:\kvnolock.tmp') || true
 check "the elevated part reports the running copy in its exit code" "$(grep '^exit' <<<"$part")" \
   "exit $((0x4B560001))"
 answer en Confirmation 6 "$heldwin"
-check "show running: the message names it" \
+check "copy running: the message names it" \
   "$(has "$REPORT" "Nothing was removed: Kestrano VEXA new 2001 is running from its program file")" yes
-check "show running: nothing removed" "$(state)" "settings yes new yes neu yes parent yes"
-check "show running: the file stays" "$([ -e "$held" ] && echo there)" there
+check "copy running: nothing removed" "$(state)" "settings yes new yes neu yes parent yes"
+check "copy running: the file stays" "$([ -e "$held" ] && echo there)" there
 drv setup-window-of "$heldwin" 5 -close >/dev/null || true
 wait_exit "$show" 15 >/dev/null
-check "the show has ended" "$EXIT_CODE" 0
+check "the settings dialog has closed" "$EXIT_CODE" 0
 answer en Confirmation 6 "$heldwin"
-check "show ended: everything goes" "$(state)" "settings no new no neu yes parent yes"
-check "show ended: the file is deleted" "$(wait_gone_file "$held" 10)" gone
+check "copy ended: everything goes" "$(state)" "settings no new no neu yes parent yes"
+check "copy ended: the file is deleted" "$(wait_gone_file "$held" 10)" gone
 
 chmod -R u+w "$DRIVE_C/kvro"
 rm -rf "$DRIVE_C/kvu" "$DRIVE_C/kv ü 100%" "$DRIVE_C/kv 漢字" "$DRIVE_C/kvro" "$DRIVE_C/kvlong"
