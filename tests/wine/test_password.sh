@@ -56,7 +56,14 @@ wait_exit "$PID" 1 >/dev/null
 check "98, wrong password: still running" "$EXIT_CODE" "running"
 check "98, wrong password: asked once, cursor shown meanwhile, for the saver window" \
   "$(tr -d '\r' <"$LOG" | grep Verify)" "VerifyScreenSavePwd $WIN cursor 1 answer 0"
-check "98, wrong password: cursor hidden again" "$(drv cursor | cut -d' ' -f3)" "0"
+# The saver hides the cursor again once the check has returned: poll for it.
+cursor_shown=""
+for _ in $(seq 1 50); do
+  cursor_shown=$(drv cursor | cut -d' ' -f3)
+  [ "$cursor_shown" = 0 ] && break
+  sleep 0.1
+done
+check "98, wrong password: cursor hidden again" "$cursor_shown" "0"
 check "98, wrong password: window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$WIN"
 
 # A burst of mouse moves starts the check too, and so does a click; after a
