@@ -7,19 +7,25 @@
 # kestrano-vexa and kestrano-play (compiler, CMake, zlib and X11 headers).
 set -euo pipefail
 
-linux_packages=(cmake ninja-build g++ zlib1g-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev)
-if [ "${1:-}" = linux ]; then
-  missing=()
-  for p in "${linux_packages[@]}"; do
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# install_missing PACKAGE...: installs those of the packages that are not installed yet.
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   if [ ${#missing[@]} -gt 0 ]; then
     echo "install-deps: installing ${missing[*]}"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+}
+
+linux_packages=(cmake ninja-build g++ zlib1g-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev)
+if [ "${1:-}" = linux ]; then
+  install_missing "${linux_packages[@]}"
   echo "install-deps: done"
   exit 0
 elif [ $# -gt 0 ]; then
@@ -39,19 +45,7 @@ packages=(
   dpkg-dev lintian unzip man-db
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing "${packages[@]}"
 
 # The web page's tests drive Debian's Chromium with playwright-core from npm,
 # pinned in tests/web/package-lock.json (it downloads no browser). Node.js 20
