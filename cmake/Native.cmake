@@ -41,6 +41,11 @@ if(KV_TESTS)
   # its shared-memory extension).
   add_executable(screen-sampler ${CMAKE_SOURCE_DIR}/tools/screen-sampler/main.cpp)
   target_link_libraries(screen-sampler PRIVATE X11::X11 X11::Xext)
+  # What a running show costs, whole train by whole train (for the notes).
+  if(TARGET X11::Xdamage)
+    add_executable(cost-meter ${CMAKE_SOURCE_DIR}/tools/cost-meter/main.cpp)
+    target_link_libraries(cost-meter PRIVATE X11::X11 X11::Xdamage)
+  endif()
 
   file(GLOB KV_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
   add_executable(kestrano-bench ${KV_BENCH_SOURCES})

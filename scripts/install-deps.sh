@@ -38,7 +38,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
   zlib1g-dev libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick locales
-  libx11-dev libxext-dev libxinerama-dev libxrandr-dev xscreensaver
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxdamage-dev xscreensaver
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   python3 python3-pil
   emscripten chromium

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # measure.sh BUILD_DIR RIG SECONDS [SETTING=VALUE...]
 # The saver's cost under Wine, for the notes (not a test): CPU time of the
-# saver's process (user + system), of the wineserver and of the X server per
-# second of show, the saver's resident memory, and the longest frame from its
-# soak log. RIG is
+# saver's process, of the wineserver and of the X server per second of show
+# over whole trains, the saver's wake-ups in the dark pauses, its resident
+# memory, and the longest frame from its soak log. RIG is
 #   1024    one 1024x768 screen (its own Xvfb)
 #   1080    one 1920x1080 screen (its own Xvfb)
 #   4k      one 3840x2160 screen (its own Xvfb)
@@ -12,14 +12,21 @@
 # Each rig has its own display and Wine prefix (BUILD_DIR/wine-figures/RIG).
 # SETTING=VALUE pairs are "Subkey/Value Name=number" for the saver's
 # settings, e.g. "View/Pixel Size=1"; the rest stay at their defaults.
-# KV_FIGURES_SAVER names another saver file to measure (to compare builds).
+# KV_FIGURES_SAVER names another saver file to measure (to compare builds)
+# and KV_FIGURES_STATE the folder for its display's prefix and logs (default
+# BUILD_DIR/wine-figures/RIG), so that two builds can run side by side.
+# The CPU figures are whole trains, from one dark pause to the next, as
+# tools/cost-meter measures them (built in build/native beside this tree;
+# KV_COST_METER names another); SECONDS should hold several trains.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rig=$2
 seconds=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
-state=$build/wine-figures/$rig
+state=${KV_FIGURES_STATE:-$build/wine-figures/$rig}
+meter=${KV_COST_METER:-$here/../../build/native/bin/cost-meter}
+[ -x "$meter" ] || { echo "measure: build the cost meter first: $meter is missing" >&2; exit 1; }
 mkdir -p "$state"
 saver=${KV_FIGURES_SAVER:-"$build/bin/Kestrano Vexa.scr"}
 driver=$build/bin/kvdriver.exe
@@ -44,9 +51,10 @@ drv() {
   rm -f "$out"
   return $rc
 }
-# cpu_ticks PID: user + system clock ticks of the process so far.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# Two measurements side by side must not pick the same display.
+exec 9>/tmp/kv-wine-figures.lock
+flock 9
 for n in $(seq 201 240); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
 done
@@ -66,6 +74,7 @@ for _ in $(seq 1 100); do
   [ -e /tmp/.X11-unix/X${display#:} ] && break
   sleep 0.1
 done
+flock -u 9
 export DISPLAY=$display
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
@@ -98,22 +107,12 @@ wineserver_pid=""
 for p in $(pgrep -x 'wineserver(64)?' -U "$(id -u)"); do
   tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && wineserver_pid=$p
 done
-a_saver=$(cpu_ticks "$saver_pid") a_x=$(cpu_ticks "$server_pid") a_ws=$(cpu_ticks "$wineserver_pid")
-rss_max=0
-for _ in $(seq 1 "$seconds"); do
-  sleep 1
-  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$saver_pid/status")
-  [ "$rss" -gt "$rss_max" ] && rss_max=$rss
-done
-b_saver=$(cpu_ticks "$saver_pid") b_x=$(cpu_ticks "$server_pid") b_ws=$(cpu_ticks "$wineserver_pid")
-hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$saver_pid/status")
+"$meter" --pid "$saver_pid" --seconds "$seconds" --also wineserver="$wineserver_pid" --also xserver="$server_pid" \
+  >"$state/costs.txt"
 drv key ESC >/dev/null || true
 sleep 1
-hz=$(getconf CLK_TCK)
-percent() { awk -v d="$1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", d * 100 / hz / s }'; }
 echo "settings: ${*:-defaults}; $seconds s of show"
-echo "cpu % of a core: saver $(percent $((b_saver - a_saver))), wineserver $(percent $((b_ws - a_ws))), X server $(percent $((b_x - a_x)))"
-echo "resident memory of the saver: max VmRSS $((rss_max / 1024)) MB, VmHWM $((hwm / 1024)) MB"
+cat "$state/costs.txt"
 if [ -f "$log" ]; then
   awk '/^train/ {
       for (i = 1; i < NF; i++) {
