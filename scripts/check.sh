@@ -11,10 +11,10 @@ for preset in native win64 win32 web; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
-# The Linux programs alone must build without the test libraries.
-cmake --preset linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
-cmake --build --preset linux
+# The Linux programs alone must build without the test libraries: the
+# release's build of them (tests/release/test_release.sh) is that build.
+cmake --preset release-linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
 
 status=0
 # The page's pixel tests need no steady clock: they run beside the native
