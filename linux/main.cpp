@@ -401,8 +401,9 @@ class WindowShow {
         DrawFpsText(display_, target_.window, textGc_, driver_->GetStage(), fpsText_);
       }
       wake = std::min(wake, meter_.NextReport());
+      // The presenter sends its frames; this sends the line.
+      XFlush(display_);
     }
-    XFlush(display_);
     return wake;
   }
   const kv::FrameDriver& Driver() const { return *driver_; }
@@ -465,18 +466,28 @@ class WindowShow {
   std::string fpsText_;
 };
 
-// Sleeps until `wake` at the latest; an X event or a stop signal ends the
-// wait sooner.
-void WaitForWake(Display* display, Micros wake) {
+// Waits shorter than this do not watch the connection: while frames go out
+// the server answers each one (the completion of its image), and waking for
+// that would double the wake-ups. What arrives meanwhile (an expose, a key, a
+// new size) is taken at the next wake-up, this long later at most.
+constexpr Micros kEventDelay = 50'000;
+
+// Sleeps until `wake` at the latest; a stop signal ends the wait sooner, and
+// so does an X event when the wait is long. Returns whether it slept.
+bool WaitForWake(Display* display, Micros wake) {
   const Micros wait = std::max<Micros>(0, wake - kv::MonotonicMicros());
-  if (wait <= 0 || XPending(display)) return;
+  if (wait <= 0) return false;
+  const bool watch = wait > kEventDelay;
+  // Events already read from the connection would not wake the poll.
+  if (watch && XPending(display)) return false;
   pollfd fd{ConnectionNumber(display), POLLIN, 0};
   const timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
   // The stop signals are blocked outside this wait, so one that arrives
   // between the check before it and here still ends it.
   sigset_t unblocked;
   sigemptyset(&unblocked);
-  ppoll(&fd, 1, &timeout, &unblocked);
+  ppoll(watch ? &fd : nullptr, watch ? 1 : 0, &timeout, &unblocked);
+  return true;
 }
 
 int Run(const kv::HackOptions& options) {
@@ -503,9 +514,12 @@ int Run(const kv::HackOptions& options) {
   int status = 0;
   try {
     WindowShow show(display, target, options);
+    bool slept = true;
     while (true) {
       show.TakeEvents();
-      if (show.Quit() || g_stopSignal || StopSignalPending() || g_xErrors.targetGone) break;
+      // A stop signal that came while awake is taken by the next wait;
+      // a loop that did not wait looks for one itself.
+      if (show.Quit() || g_stopSignal || (!slept && StopSignalPending()) || g_xErrors.targetGone) break;
       if (g_xErrors.fatal) {
         status = Fail("X error: " + g_xErrors.text);
         break;
@@ -516,7 +530,7 @@ int Run(const kv::HackOptions& options) {
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
-      WaitForWake(display, wake);
+      slept = WaitForWake(display, wake);
     }
   } catch (const std::exception& e) {
     status = Fail(e.what());
