@@ -34,6 +34,9 @@ void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& sr
   MarkChanged(dest);
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
+  // The columns whose source lies inside src; black on either side of them.
+  const int inLeft = std::clamp(dx - sx, dest.left, dest.right);
+  const int inRight = std::clamp(dx - sx + src.Width(), inLeft, dest.right);
   for (int y = dest.top; y < dest.bottom; ++y) {
     const int srcY = sy + (y - dy);
     uint32_t* row = out + static_cast<size_t>(y) * tw;
@@ -41,11 +44,9 @@ void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& sr
       std::fill(row + dest.left, row + dest.right, kBlack);
       continue;
     }
-    const uint32_t* srow = src.Row(srcY);
-    for (int x = dest.left; x < dest.right; ++x) {
-      const int srcX = sx + (x - dx);
-      row[x] = (srcX >= 0 && srcX < src.Width()) ? srow[srcX] : kBlack;
-    }
+    std::fill(row + dest.left, row + inLeft, kBlack);
+    std::copy(src.Row(srcY) + (sx + inLeft - dx), src.Row(srcY) + (sx + inRight - dx), row + inLeft);
+    std::fill(row + inRight, row + dest.right, kBlack);
   }
 }
 

@@ -52,6 +52,9 @@ TEST(MemoryCanvas, CopyIsOpaqueClippedAndBlackOutsideTheSource) {
       {3, 0, 3, 3, 1, 0, {"GGGBC", "GGGEF", "GGG..", "GGGGG"}},           // source rows beyond src: black
       {0, 0, 2, 2, -1, -1, {"..GGG", ".AGGG", "GGGGG", "GGGGG"}},          // source before src: black
       {2, 3, 2, 2, 1, 1, {"GGGGG", "GGGGG", "GGGGG", "GGEFG"}},           // clipped at the bottom
+      {2, 0, 3, 1, 1, 0, {"GGBC.", "GGGGG", "GGGGG", "GGGGG"}},           // source past src's right: black
+      {0, 1, 2, 1, 4, 0, {"GGGGG", "..GGG", "GGGGG", "GGGGG"}},           // source wholly beside src
+      {0, 0, 5, 1, -1, 0, {".ABC.", "GGGGG", "GGGGG", "GGGGG"}},          // black on both sides
   };
   for (const Case& c : cases) {
     Bitmap target(5, 4, kColours.at('G'));
