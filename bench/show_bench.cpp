@@ -233,4 +233,17 @@ void BM_EnlargeWholeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EnlargeWholeFrame)->Unit(benchmark::kMicrosecond);
 
+// What a 4K show (pixel size 3) enlarges per frame while a train runs: the
+// train's box, 600 x 125 show pixels, into a 3840-pixel-wide screen.
+void BM_EnlargeTrainBox(benchmark::State& state) {
+  const int factor = static_cast<int>(state.range(0));
+  kv::Bitmap picture(1280, 720, kv::Rgb(10, 20, 30));
+  std::vector<uint32_t> screen(1280u * factor * 720u * factor);
+  for (auto _ : state) {
+    kv::EnlargePixels(picture, kv::Rect{300, 500, 900, 625}, factor, screen.data(), 1280u * factor);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_EnlargeTrainBox)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
