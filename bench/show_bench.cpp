@@ -65,6 +65,35 @@ void BM_TrainTick(benchmark::State& state) {
 }
 BENCHMARK(BM_TrainTick);
 
+// The same train moving left: the band's rows move onto themselves the other
+// way (memmove forwards).
+void BM_TrainTickLeft(benchmark::State& state) {
+  kv::Randomize(1);
+  kv::Bitmap screen(kScreenWidth, kScreenHeight);
+  kv::MemoryCanvas canvas(screen);
+  std::unique_ptr<kv::TTrain> train;
+  const auto newTrain = [&] {
+    PrepareTrain(12);
+    train = std::make_unique<kv::TTrain>(canvas, 2, false, kRow, true);
+  };
+  try {
+    newTrain();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (auto _ : state) {
+    train->Step();
+    if (train->CheckFinished()) {
+      state.PauseTiming();
+      train->Release();
+      newTrain();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TrainTickLeft);
+
 // One step of the same train plus one present of what it changed (copied
 // into a screen buffer of the show's width) on shows 1024, 1920 and 3840
 // pixels wide. Only steps with the whole train on the show are timed, so

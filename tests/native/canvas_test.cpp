@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -108,6 +109,27 @@ TEST(MemoryCanvas, ScrollMovesInsideTheRectangleOnlyAndLeavesTheUncoveredColumn)
     Bitmap moved = Make(start);
     MemoryCanvas(moved).MoveHorizontally(c.r, c.dx);
     EXPECT_EQ(Show(moved), c.expected) << "move " << c.r.left << ".." << c.r.right << " by " << c.dx;
+  }
+}
+
+// A train's rows are long: moved left they go in pieces, which must give the
+// same row as moving every pixel at once.
+TEST(MemoryCanvas, LongRowsMoveAsAWhole) {
+  constexpr int kWidth = 1000;
+  for (const int dx : {-1, -3, 1, 2}) {
+    Bitmap target(kWidth, 2);
+    for (int x = 0; x < kWidth; ++x) target.SetPixel(x, 1, Rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x / 256), 7));
+    const Bitmap before = target;
+    const Rect r{5, 1, kWidth - 5, 2};
+    MemoryCanvas(target).MoveHorizontally(r, dx);
+    Bitmap scrolled = before;
+    MemoryCanvas(scrolled).ScrollHorizontally(r, dx);
+    for (int x = 0; x < kWidth; ++x) {
+      const bool written = x >= r.left + std::max(dx, 0) && x < r.right + std::min(dx, 0);
+      const Color expected = written ? before.Pixel(x - dx, 1) : before.Pixel(x, 1);
+      ASSERT_EQ(target.Pixel(x, 1), expected) << "move by " << dx << " at " << x;
+      ASSERT_EQ(scrolled.Pixel(x, 1), expected) << "scroll by " << dx << " at " << x;
+    }
   }
 }
 
