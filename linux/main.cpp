@@ -290,15 +290,19 @@ void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) 
 }
 
 // Puts each changed part into the window through the presenter; once per
-// frame the --fps line goes over it and the server reads the image.
+// frame the --fps line goes over it and the requests go to the server. The
+// parts are drawn into the image first and put after the last of them: a
+// drawing then never waits for a put of its own frame.
 class WindowFrames : public kv::FramePresenter {
  public:
   WindowFrames(kv::WindowPresenter& presenter, FrameMeter& meter) : presenter_(presenter), meter_(meter) {}
   void Present(const kv::Stage::Frame& frame) override {
     presenter_.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
-    presenter_.Put(frame.ScreenRect());
+    drawn_.push_back(frame.ScreenRect());
   }
   void FrameDone() override {
+    for (const Rect& r : drawn_) presenter_.Put(r);
+    drawn_.clear();  // keeps its memory: no allocation per frame
     if (overlay) overlay();
     presenter_.Finish();
     meter_.CountFrame();
@@ -308,6 +312,7 @@ class WindowFrames : public kv::FramePresenter {
  private:
   kv::WindowPresenter& presenter_;
   FrameMeter& meter_;
+  std::vector<Rect> drawn_;  // this frame's parts, drawn but not yet put
 };
 
 // The shows in the target window: its events, its layout and refresh rate,
