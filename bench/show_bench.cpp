@@ -65,6 +65,35 @@ void BM_TrainTick(benchmark::State& state) {
 }
 BENCHMARK(BM_TrainTick);
 
+// The same train moving left: the band's rows move onto themselves the other
+// way (memmove forwards).
+void BM_TrainTickLeft(benchmark::State& state) {
+  kv::Randomize(1);
+  kv::Bitmap screen(kScreenWidth, kScreenHeight);
+  kv::MemoryCanvas canvas(screen);
+  std::unique_ptr<kv::TTrain> train;
+  const auto newTrain = [&] {
+    PrepareTrain(12);
+    train = std::make_unique<kv::TTrain>(canvas, 2, false, kRow, true);
+  };
+  try {
+    newTrain();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (auto _ : state) {
+    train->Step();
+    if (train->CheckFinished()) {
+      state.PauseTiming();
+      train->Release();
+      newTrain();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TrainTickLeft);
+
 // One step of the same train plus one present of what it changed (copied
 // into a screen buffer of the show's width) on shows 1024, 1920 and 3840
 // pixels wide. Only steps with the whole train on the show are timed, so
@@ -232,5 +261,18 @@ void BM_EnlargeWholeFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EnlargeWholeFrame)->Unit(benchmark::kMicrosecond);
+
+// What a 4K show (pixel size 3) enlarges per frame while a train runs: the
+// train's box, 600 x 125 show pixels, into a 3840-pixel-wide screen.
+void BM_EnlargeTrainBox(benchmark::State& state) {
+  const int factor = static_cast<int>(state.range(0));
+  kv::Bitmap picture(1280, 720, kv::Rgb(10, 20, 30));
+  std::vector<uint32_t> screen(1280u * factor * 720u * factor);
+  for (auto _ : state) {
+    kv::EnlargePixels(picture, kv::Rect{300, 500, 900, 625}, factor, screen.data(), 1280u * factor);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_EnlargeTrainBox)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -144,8 +144,18 @@ unsigned long WindowPresenter::PixelOf(Color c) const {
          (ScaleChannel(BlueOf(c), blueBits_) << blueShift_);
 }
 
+void WindowPresenter::WaitUntilRead() {
+  // Serial numbers grow by one per request (and wrap around).
+  const auto read = [this] { return static_cast<long>(LastKnownRequestProcessed(display_) - lastPut_) >= 0; };
+  if (!shm_ || read()) return;
+  // The completion event is normally waiting on the connection by now.
+  XEventsQueued(display_, QueuedAfterReading);
+  if (!read()) XSync(display_, False);
+}
+
 void WindowPresenter::Draw(const Bitmap& picture, const Rect& wanted, int left, int top, int factor) {
   if (!image_ || factor < 1) return;
+  WaitUntilRead();
   // The part of the picture whose blocks land inside the image.
   Rect part{std::max({wanted.left, 0, (-left + factor - 1) / factor}),
             std::max({wanted.top, 0, (-top + factor - 1) / factor}),
@@ -173,6 +183,7 @@ void WindowPresenter::Draw(const Bitmap& picture, const Rect& wanted, int left, 
 
 void WindowPresenter::Fill(const Rect& wanted, Color c) {
   const Rect r = Clip(wanted);
+  WaitUntilRead();
   const unsigned long pixel = PixelOf(c);
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) XPutPixel(image_, x, y, pixel);
@@ -181,19 +192,15 @@ void WindowPresenter::Fill(const Rect& wanted, Color c) {
 void WindowPresenter::Put(const Rect& wanted) {
   const Rect r = Clip(wanted);
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  if (shm_)
-    XShmPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, r.Width(), r.Height(), False);
-  else
+  if (shm_) {
+    // With a completion event: its serial tells that the server has read this part.
+    lastPut_ = NextRequest(display_);
+    XShmPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, r.Width(), r.Height(), True);
+  } else {
     XPutImage(display_, window_, gc_, image_, r.left, r.top, r.left, r.top, r.Width(), r.Height());
+  }
 }
 
-void WindowPresenter::Finish() {
-  // The server reads the shared segment after the request: the next frame
-  // must not write there before it has.
-  if (shm_)
-    XSync(display_, False);
-  else
-    XFlush(display_);
-}
+void WindowPresenter::Finish() { XFlush(display_); }
 
 }  // namespace kv

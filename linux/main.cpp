@@ -290,15 +290,19 @@ void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) 
 }
 
 // Puts each changed part into the window through the presenter; once per
-// frame the --fps line goes over it and the server reads the image.
+// frame the --fps line goes over it and the requests go to the server. The
+// parts are drawn into the image first and put after the last of them: a
+// drawing then never waits for a put of its own frame.
 class WindowFrames : public kv::FramePresenter {
  public:
   WindowFrames(kv::WindowPresenter& presenter, FrameMeter& meter) : presenter_(presenter), meter_(meter) {}
   void Present(const kv::Stage::Frame& frame) override {
     presenter_.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
-    presenter_.Put(frame.ScreenRect());
+    drawn_.push_back(frame.ScreenRect());
   }
   void FrameDone() override {
+    for (const Rect& r : drawn_) presenter_.Put(r);
+    drawn_.clear();  // keeps its memory: no allocation per frame
     if (overlay) overlay();
     presenter_.Finish();
     meter_.CountFrame();
@@ -308,6 +312,7 @@ class WindowFrames : public kv::FramePresenter {
  private:
   kv::WindowPresenter& presenter_;
   FrameMeter& meter_;
+  std::vector<Rect> drawn_;  // this frame's parts, drawn but not yet put
 };
 
 // The shows in the target window: its events, its layout and refresh rate,
@@ -401,8 +406,9 @@ class WindowShow {
         DrawFpsText(display_, target_.window, textGc_, driver_->GetStage(), fpsText_);
       }
       wake = std::min(wake, meter_.NextReport());
+      // The presenter sends its frames; this sends the line.
+      XFlush(display_);
     }
-    XFlush(display_);
     return wake;
   }
   const kv::FrameDriver& Driver() const { return *driver_; }
@@ -465,18 +471,28 @@ class WindowShow {
   std::string fpsText_;
 };
 
-// Sleeps until `wake` at the latest; an X event or a stop signal ends the
-// wait sooner.
-void WaitForWake(Display* display, Micros wake) {
+// Waits shorter than this do not watch the connection: while frames go out
+// the server answers each one (the completion of its image), and waking for
+// that would double the wake-ups. What arrives meanwhile (an expose, a key, a
+// new size) is taken at the next wake-up, this long later at most.
+constexpr Micros kEventDelay = 50'000;
+
+// Sleeps until `wake` at the latest; a stop signal ends the wait sooner, and
+// so does an X event when the wait is long. Returns whether it slept.
+bool WaitForWake(Display* display, Micros wake) {
   const Micros wait = std::max<Micros>(0, wake - kv::MonotonicMicros());
-  if (wait <= 0 || XPending(display)) return;
+  if (wait <= 0) return false;
+  const bool watch = wait > kEventDelay;
+  // Events already read from the connection would not wake the poll.
+  if (watch && XPending(display)) return false;
   pollfd fd{ConnectionNumber(display), POLLIN, 0};
   const timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
   // The stop signals are blocked outside this wait, so one that arrives
   // between the check before it and here still ends it.
   sigset_t unblocked;
   sigemptyset(&unblocked);
-  ppoll(&fd, 1, &timeout, &unblocked);
+  ppoll(watch ? &fd : nullptr, watch ? 1 : 0, &timeout, &unblocked);
+  return true;
 }
 
 int Run(const kv::HackOptions& options) {
@@ -503,9 +519,12 @@ int Run(const kv::HackOptions& options) {
   int status = 0;
   try {
     WindowShow show(display, target, options);
+    bool slept = true;
     while (true) {
       show.TakeEvents();
-      if (show.Quit() || g_stopSignal || StopSignalPending() || g_xErrors.targetGone) break;
+      // A stop signal that came while awake is taken by the next wait;
+      // a loop that did not wait looks for one itself.
+      if (show.Quit() || g_stopSignal || (!slept && StopSignalPending()) || g_xErrors.targetGone) break;
       if (g_xErrors.fatal) {
         status = Fail("X error: " + g_xErrors.text);
         break;
@@ -516,7 +535,7 @@ int Run(const kv::HackOptions& options) {
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
-      WaitForWake(display, wake);
+      slept = WaitForWake(display, wake);
     }
   } catch (const std::exception& e) {
     status = Fail(e.what());

@@ -6,6 +6,22 @@
 
 namespace kv {
 namespace {
+
+// Moves a part of a row onto itself, shifted by a few pixels. glibc's
+// memmove copies a long part moved to the left with rep movsb, which is slow
+// while source and destination lie a few bytes apart (2.4 times slower for
+// a 600-pixel train): such a move goes in pieces below that length.
+void MoveInRow(uint32_t* to, const uint32_t* from, size_t count) {
+  constexpr size_t kPiece = 256;
+  if (to > from || count <= kPiece) {
+    std::memmove(to, from, sizeof(uint32_t) * count);
+    return;
+  }
+  // Left to right: each piece reads only pixels no earlier piece has written.
+  for (size_t done = 0; done < count; done += kPiece)
+    std::memmove(to + done, from + done, sizeof(uint32_t) * std::min(kPiece, count - done));
+}
+
 }  // namespace
 
 MemoryCanvas::MemoryCanvas(Bitmap& target) : target_(target) {}
@@ -34,6 +50,9 @@ void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& sr
   MarkChanged(dest);
   uint32_t* out = target_.MutablePixels();
   const int tw = target_.Width();
+  // The columns whose source lies inside src; black on either side of them.
+  const int inLeft = std::clamp(dx - sx, dest.left, dest.right);
+  const int inRight = std::clamp(dx - sx + src.Width(), inLeft, dest.right);
   for (int y = dest.top; y < dest.bottom; ++y) {
     const int srcY = sy + (y - dy);
     uint32_t* row = out + static_cast<size_t>(y) * tw;
@@ -41,11 +60,9 @@ void MemoryCanvas::CopyBitmapPart(int dx, int dy, int w, int h, const Bitmap& sr
       std::fill(row + dest.left, row + dest.right, kBlack);
       continue;
     }
-    const uint32_t* srow = src.Row(srcY);
-    for (int x = dest.left; x < dest.right; ++x) {
-      const int srcX = sx + (x - dx);
-      row[x] = (srcX >= 0 && srcX < src.Width()) ? srow[srcX] : kBlack;
-    }
+    std::fill(row + dest.left, row + inLeft, kBlack);
+    std::copy(src.Row(srcY) + (sx + inLeft - dx), src.Row(srcY) + (sx + inRight - dx), row + inLeft);
+    std::fill(row + inRight, row + dest.right, kBlack);
   }
 }
 
@@ -96,7 +113,7 @@ Rect MemoryCanvas::ScrollHorizontally(const Rect& r, int dx) {
   // onto it: moving the changed part alone gives the same picture.
   for (int y = changed.top; y < changed.bottom; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * tw;
-    std::memmove(row + changed.left, row + changed.left - dx, sizeof(uint32_t) * changed.Width());
+    MoveInRow(row + changed.left, row + changed.left - dx, static_cast<size_t>(changed.Width()));
   }
   return changed;
 }
@@ -110,7 +127,7 @@ void MemoryCanvas::MoveHorizontally(const Rect& r, int dx) {
   uint32_t* out = target_.MutablePixels();
   for (int y = area.top; y < area.bottom; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * target_.Width();
-    std::memmove(row + first, row + first - dx, sizeof(uint32_t) * w);
+    MoveInRow(row + first, row + first - dx, static_cast<size_t>(w));
   }
 }
 

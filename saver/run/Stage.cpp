@@ -23,6 +23,7 @@ struct Stage::Slot {
 
 Stage::Stage(const ScreenLayout& layout, const SaverSettings& settings) : layout_(layout) {
   for (const ShowPlacement& placement : layout_.shows) shows_.push_back(std::make_unique<Slot>(placement, settings));
+  frames_.reserve(shows_.size());
 }
 
 Stage::~Stage() = default;
@@ -96,9 +97,8 @@ void Stage::RepaintAll() {
   for (auto& s : shows_) s->whole = true;
 }
 
-std::vector<Stage::Frame> Stage::TakeFrames() {
-  std::vector<Frame> frames;
-  frames.reserve(shows_.size());
+const std::vector<Stage::Frame>& Stage::TakeFrames() {
+  frames_.clear();  // keeps its memory: no allocation per frame
   for (size_t i = 0; i < shows_.size(); ++i) {
     Slot& s = *shows_[i];
     Frame f;
@@ -108,9 +108,9 @@ std::vector<Stage::Frame> Stage::TakeFrames() {
     s.whole = false;
     f.destination = layout_.shows[i].destination;
     f.factor = layout_.shows[i].factor;
-    frames.push_back(f);
+    frames_.push_back(f);
   }
-  return frames;
+  return frames_;
 }
 
 std::vector<Stage::Frame> Stage::WholeFrames() const {

@@ -78,8 +78,9 @@ class Stage {
   // The screen lost what was on it: the next present copies every picture
   // whole. (The pictures keep everything drawn, so nothing is redrawn.)
   void RepaintAll();
-  // For each show, what to copy now; collecting starts afresh.
-  std::vector<Frame> TakeFrames();
+  // For each show, what to copy now; collecting starts afresh. The list is
+  // the stage's own, kept from frame to frame, good until the next call.
+  const std::vector<Frame>& TakeFrames();
   // For each show, its whole picture; what changed is still collected (a
   // repaint may be clipped to part of the screen).
   std::vector<Frame> WholeFrames() const;
@@ -97,6 +98,7 @@ class Stage {
   struct Slot;
   ScreenLayout layout_;
   std::vector<std::unique_ptr<Slot>> shows_;
+  std::vector<Frame> frames_;  // what TakeFrames gave last
 };
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,6 +53,9 @@ TEST(MemoryCanvas, CopyIsOpaqueClippedAndBlackOutsideTheSource) {
       {3, 0, 3, 3, 1, 0, {"GGGBC", "GGGEF", "GGG..", "GGGGG"}},           // source rows beyond src: black
       {0, 0, 2, 2, -1, -1, {"..GGG", ".AGGG", "GGGGG", "GGGGG"}},          // source before src: black
       {2, 3, 2, 2, 1, 1, {"GGGGG", "GGGGG", "GGGGG", "GGEFG"}},           // clipped at the bottom
+      {2, 0, 3, 1, 1, 0, {"GGBC.", "GGGGG", "GGGGG", "GGGGG"}},           // source past src's right: black
+      {0, 1, 2, 1, 4, 0, {"GGGGG", "..GGG", "GGGGG", "GGGGG"}},           // source wholly beside src
+      {0, 0, 5, 1, -1, 0, {".ABC.", "GGGGG", "GGGGG", "GGGGG"}},          // black on both sides
   };
   for (const Case& c : cases) {
     Bitmap target(5, 4, kColours.at('G'));
@@ -105,6 +109,27 @@ TEST(MemoryCanvas, ScrollMovesInsideTheRectangleOnlyAndLeavesTheUncoveredColumn)
     Bitmap moved = Make(start);
     MemoryCanvas(moved).MoveHorizontally(c.r, c.dx);
     EXPECT_EQ(Show(moved), c.expected) << "move " << c.r.left << ".." << c.r.right << " by " << c.dx;
+  }
+}
+
+// A train's rows are long: moved left they go in pieces, which must give the
+// same row as moving every pixel at once.
+TEST(MemoryCanvas, LongRowsMoveAsAWhole) {
+  constexpr int kWidth = 1000;
+  for (const int dx : {-1, -3, 1, 2}) {
+    Bitmap target(kWidth, 2);
+    for (int x = 0; x < kWidth; ++x) target.SetPixel(x, 1, Rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x / 256), 7));
+    const Bitmap before = target;
+    const Rect r{5, 1, kWidth - 5, 2};
+    MemoryCanvas(target).MoveHorizontally(r, dx);
+    Bitmap scrolled = before;
+    MemoryCanvas(scrolled).ScrollHorizontally(r, dx);
+    for (int x = 0; x < kWidth; ++x) {
+      const bool written = x >= r.left + std::max(dx, 0) && x < r.right + std::min(dx, 0);
+      const Color expected = written ? before.Pixel(x - dx, 1) : before.Pixel(x, 1);
+      ASSERT_EQ(target.Pixel(x, 1), expected) << "move by " << dx << " at " << x;
+      ASSERT_EQ(scrolled.Pixel(x, 1), expected) << "scroll by " << dx << " at " << x;
+    }
   }
 }
 
