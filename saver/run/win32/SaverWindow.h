@@ -121,9 +121,9 @@ class TScreenSaveForm : private FrameObserver {
 
   std::unique_ptr<FrameDriver> driver_;
   Rect virtualScreen_;           // where the window's client area lies
-  HPALETTE palette_ = nullptr;   // palette screens only
-  Bitmap part_;                  // a changed part, and that part enlarged,
-  std::vector<uint32_t> enlarged_;  // for a pixel size above 1
+  HDC dc_ = nullptr;              // the window's own DC (CS_OWNDC)
+  HPALETTE palette_ = nullptr;   // palette screens only; selected into dc_
+  std::vector<uint32_t> enlarged_;  // a changed part enlarged, for a pixel size above 1
   std::unique_ptr<FrameTimer> frameTimer_;
   std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
