@@ -39,10 +39,10 @@ constexpr UINT_PTR kModalFrameTimerId = 2;
 // its X screen changes size, so the window also looks once a second.
 constexpr UINT_PTR kScreenCheckTimerId = 3;
 constexpr UINT kScreenCheckInterval = 1000;
-// The most screen pixels one copy to the window enlarges at a time (4 MB): a
-// train's changed box fits at any pixel size; a whole-screen repaint at 4K
-// goes in pieces.
-constexpr size_t kCopyBufferPixels = size_t{1} << 20;
+// The most screen pixels one copy to the window enlarges at a time (1.5 MB,
+// no more than the saver held before): a train's band-wide changed box at
+// 3840 pixels and pixel size 3 fits; a whole-screen repaint goes in pieces.
+constexpr size_t kCopyBufferPixels = size_t{384} * 1024;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
