@@ -97,7 +97,7 @@ void RegisterWindowClass() {
   wc.cbSize = sizeof(wc);
   // Its own DC for the window's life: a frame draws without taking and
   // giving back a DC (which resets the DC's state every time), and the
-  // palette stays selected.
+  // palette stays selected (Microsoft, "Private Display Device Contexts").
   wc.style = CS_OWNDC;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
