@@ -18,6 +18,7 @@
 #include "saver/run/ShowSequence.h"
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/FrameDriver.h"
+#include "saver/run/WaitTimeout.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
@@ -725,24 +726,30 @@ bool TScreenSaveForm::RunUntilClosed(int& quitCode) {
     }
     RunFrameIfDue();
     const Micros wake = NextWake();
-    DWORD handles = 0;
+    DWORD handles = 0, timeout = INFINITE;
     HANDLE timer = nullptr;
     bool dueAlready = false;
     if (wake != kNever && frameTimer_) {
       const Micros delay = wake - MonotonicMicros();
-      frameTimer_->Arm(delay);
-      timer = frameTimer_->Handle();
-      handles = 1;
-      dueAlready = delay <= 0;
+      if (FrameTimer::WaitTimeoutsAreFine()) {
+        timeout = WaitTimeoutMs(delay);
+      } else {
+        frameTimer_->Arm(delay);
+        timer = frameTimer_->Handle();
+        handles = 1;
+        dueAlready = delay <= 0;
+      }
     }
     // Input first: a frame never waits behind a burst of messages for long,
     // and the thread going idle here is also when Wine shows what was drawn.
     const DWORD woke =
-        MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    // Woken by the timer it waited for: no message came (looking would cost
-    // a round trip to Wine's server every frame); any that comes meanwhile
-    // ends the next wait at once. A timer due before the wait may hide input.
-    messagesWaiting = !(handles && woke == WAIT_OBJECT_0 && !dueAlready);
+        MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Woken by its time (the timeout, or the timer it waited for): no message
+    // came (looking would cost a round trip to Wine's server every frame);
+    // any that comes meanwhile ends the next wait at once. A timer due before
+    // the wait may hide input.
+    const bool byTime = handles ? woke == WAIT_OBJECT_0 && !dueAlready : woke == WAIT_TIMEOUT;
+    messagesWaiting = !byTime;
   }
   return true;
 }

@@ -5,8 +5,9 @@
 // anywhere (after the Windows 9x password, where that is on).
 //
 // Everything happens on the window's thread. Its message loop
-// (RunUntilClosed) waits for messages and for a frame timer set to the time
-// the frame driver asks for; each wake-up lets the driver run every show
+// (RunUntilClosed) waits for messages and for the time the frame driver
+// asks for (by the wait's own timeout while the system clock ticks every
+// millisecond, else by a frame timer); each wake-up lets the driver run every show
 // step that is due by the clock into the shows' pictures and copy what
 // changed to the window once, each show pixel enlarged to its pixel size.
 // So the show keeps its pace whatever the system's timers do, and the
