@@ -31,7 +31,8 @@ TEST(EnlargePixelsTest, EnlargesAPartIntoABufferOfItsOwnSize) {
     Rect clipped;
   };
   for (const Case& c : {Case{Rect{1, 1, 3, 3}, 2, Rect{1, 1, 3, 3}}, Case{Rect{2, -1, 6, 1}, 3, Rect{2, 0, 4, 1}},
-                        Case{Rect{0, 0, 4, 3}, 1, Rect{0, 0, 4, 3}}}) {
+                        Case{Rect{0, 0, 4, 3}, 1, Rect{0, 0, 4, 3}}, Case{Rect{0, 1, 4, 3}, 4, Rect{0, 1, 4, 3}},
+                        Case{Rect{1, 0, 3, 2}, 5, Rect{1, 0, 3, 2}}, Case{Rect{0, 0, 2, 2}, 6, Rect{0, 0, 2, 2}}}) {
     const Color untouched = Rgb(9, 9, 9);
     // One spare column and row: only the part's blocks are written.
     Bitmap target(c.clipped.Width() * c.factor + 1, c.clipped.Height() * c.factor + 1, untouched);
