@@ -16,4 +16,9 @@ namespace kv {
 // blocks of `part` are written.
 void EnlargePixels(const Bitmap& picture, const Rect& part, int factor, uint32_t* target, size_t targetStride);
 
+// The same for a window that shows only `part` (clipped to the picture):
+// `target` holds the block of the clipped part's top-left pixel, so a buffer
+// the size of the enlarged part is enough.
+void EnlargePart(const Bitmap& picture, const Rect& part, int factor, uint32_t* target, size_t targetStride);
+
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "saver/run/win32/FrameTimer.h"
 
+#include "saver/run/WaitTimeout.h"
 #include "saver/run/win32/DisplayTiming.h"
 
 #include <mmsystem.h>
@@ -26,7 +27,24 @@ HANDLE CreateHighResolutionTimer() {
   return create(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
 }
 
+// The system clock's current tick in 100 ns units, 0 when the system does
+// not say (NtQueryTimerResolution: coarsest, finest, current; looked up at
+// run time, as ntdll's export is not in the import libraries).
+uint32_t SystemClockTick() {
+  using QueryFn = LONG(NTAPI*)(ULONG*, ULONG*, ULONG*);
+  static const QueryFn query = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryTimerResolution")))
+                 : nullptr;
+  }();
+  ULONG coarsest = 0, finest = 0, current = 0;
+  if (!query || query(&coarsest, &finest, &current) < 0) return 0;
+  return current;
+}
+
 }  // namespace
+
+bool FrameTimer::WaitTimeoutsAreFine() { return WaitTimeoutIsFine(SystemClockTick()); }
 
 FrameTimer::FrameTimer() {
   timer_ = CreateHighResolutionTimer();

@@ -26,6 +26,11 @@ class FrameTimer {
   HANDLE Handle() const { return timer_; }
   void Arm(Micros delay);
   bool HighResolution() const { return highResolution_; }
+  // True while the system clock ticks every millisecond or finer (raised by
+  // this timer where it is not a high-resolution one, or by another
+  // program): a wait's own timeout then keeps a frame's time as well
+  // (WaitTimeout.h). Asked anew each time: another program may lower it.
+  static bool WaitTimeoutsAreFine();
 
  private:
   HANDLE timer_ = nullptr;

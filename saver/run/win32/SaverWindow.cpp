@@ -18,6 +18,7 @@
 #include "saver/run/ShowSequence.h"
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/FrameDriver.h"
+#include "saver/run/WaitTimeout.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
@@ -39,6 +40,10 @@ constexpr UINT_PTR kModalFrameTimerId = 2;
 // its X screen changes size, so the window also looks once a second.
 constexpr UINT_PTR kScreenCheckTimerId = 3;
 constexpr UINT kScreenCheckInterval = 1000;
+// The most screen pixels one copy to the window enlarges at a time (1.5 MB,
+// no more than the saver held before): a train's band-wide changed box at
+// 3840 pixels and pixel size 3 fits; a whole-screen repaint goes in pieces.
+constexpr size_t kCopyBufferPixels = size_t{384} * 1024;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
@@ -91,6 +96,10 @@ void RegisterWindowClass() {
   if (registered) return;
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
+  // Its own DC for the window's life: a frame draws without taking and
+  // giving back a DC (which resets the DC's state every time), and the
+  // palette stays selected (Microsoft, "Private Display Device Contexts").
+  wc.style = CS_OWNDC;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
@@ -210,10 +219,15 @@ void TScreenSaveForm::FormCreate() {
   trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
   // Each logo lands somewhere new, however the generator was seeded.
   driver_->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
+  dc_ = GetDC(window_);
   if (IsPaletteDevice()) {
     HDC screen = GetDC(nullptr);
     palette_ = CreateHalftonePalette(screen);
     ReleaseDC(nullptr, screen);
+    if (palette_ && dc_) {
+      SelectPalette(dc_, palette_, TRUE);
+      RealizePalette(dc_);
+    }
   }
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
@@ -281,62 +295,48 @@ void TScreenSaveForm::CaptureScreen() {
 void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor) {
   const Rect r = Intersection(part, Rect{0, 0, picture.Width(), picture.Height()});
   if (r.Width() <= 0 || r.Height() <= 0) return;
-  // A DIB of exactly the rows needed, starting at the first of them: top-down
-  // DIBs read their start row in ways that differ between systems otherwise.
-  const int rows = r.Height();
-  BITMAPINFO info = TopDownDib32(picture.Width(), rows);
   const int x = destination.left - virtualScreen_.left + r.left * factor;
   const int y = destination.top - virtualScreen_.top + r.top * factor;
   if (factor == 1) {
-    SetDIBitsToDevice(dc, x, y, r.Width(), rows, r.left, 0, 0, rows, picture.Row(r.top), &info, DIB_RGB_COLORS);
+    // A DIB of exactly the rows needed, starting at the first of them:
+    // top-down DIBs read their start row in ways that differ between systems
+    // otherwise.
+    const BITMAPINFO info = TopDownDib32(picture.Width(), r.Height());
+    SetDIBitsToDevice(dc, x, y, r.Width(), r.Height(), r.left, 0, 0, r.Height(), picture.Row(r.top), &info,
+                      DIB_RGB_COLORS);
     return;
   }
   // Whole blocks of one colour: crisp pixels, no smoothing. Enlarged here
   // rather than by StretchDIBits, which Wine does slowly (frames of over
-  // 100 ms at 3840x2160); the copy itself is then 1:1. In strips, so that a
-  // whole-screen copy needs no whole-screen buffer.
-  constexpr int kStripRows = 32;
+  // 100 ms at 3840x2160); the copy itself is then 1:1, one per part as long
+  // as it fits the buffer, which is kept between frames. A larger part (a
+  // whole-screen repaint) goes in pieces of rows, so that it needs no
+  // whole-screen buffer.
   const int w = r.Width() * factor;
-  for (int top = 0; top < rows; top += kStripRows) {
-    const int strip = std::min(kStripRows, rows - top);
-    part_.SetSize(r.Width(), strip);
-    for (int row = 0; row < strip; ++row)
-      std::copy_n(picture.Row(r.top + top + row) + r.left, r.Width(), part_.Row(row));
-    const int h = strip * factor;
-    enlarged_.resize(static_cast<size_t>(w) * h);
-    EnlargePixels(part_, Rect{0, 0, r.Width(), strip}, factor, enlarged_.data(), static_cast<size_t>(w));
-    BITMAPINFO big = TopDownDib32(w, h);
-    SetDIBitsToDevice(dc, x, y + top * factor, w, h, 0, 0, 0, h, enlarged_.data(), &big, DIB_RGB_COLORS);
+  const size_t screenRow = static_cast<size_t>(w) * factor;  // screen pixels of one picture row
+  const int pieceRows = static_cast<int>(std::clamp<size_t>(kCopyBufferPixels / screenRow, 1, r.Height()));
+  for (int top = r.top; top < r.bottom; top += pieceRows) {
+    const int rows = std::min(pieceRows, r.bottom - top);
+    const size_t pixels = screenRow * rows;
+    if (enlarged_.size() < pixels) enlarged_.resize(pixels);
+    EnlargePart(picture, Rect{r.left, top, r.right, top + rows}, factor, enlarged_.data(), static_cast<size_t>(w));
+    const int h = rows * factor;
+    const BITMAPINFO info = TopDownDib32(w, h);
+    SetDIBitsToDevice(dc, x, y + (top - r.top) * factor, w, h, 0, 0, 0, h, enlarged_.data(), &info, DIB_RGB_COLORS);
   }
 }
 
-// Copies the changed parts the driver hands over into the window: through
-// the DC being painted, or through one taken for the frame.
+// Copies the changed parts the driver hands over into the window, through
+// the window's own DC (the one being painted, in WM_PAINT).
 class TScreenSaveForm::WindowFrames : public FramePresenter {
  public:
-  explicit WindowFrames(TScreenSaveForm& form, HDC paintDc = nullptr) : form_(form), dc_(paintDc), own_(!paintDc) {}
-  ~WindowFrames() override { FrameDone(); }
+  WindowFrames(TScreenSaveForm& form, HDC dc) : form_(form), dc_(dc) {}
 
   void Present(const Stage::Frame& f) override {
-    if (!dc_ && own_) dc_ = GetDC(form_.window_);
     if (!dc_) return;
-    if (form_.palette_ && !oldPalette_) {
-      oldPalette_ = SelectPalette(dc_, form_.palette_, TRUE);
-      RealizePalette(dc_);
-    }
     form_.CopyShow(dc_, *f.picture, f.changed, f.destination, f.factor);
     const Rect screen = f.ScreenRect();
     copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
-  }
-
-  void FrameDone() override {
-    if (!dc_) return;
-    if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
-    oldPalette_ = nullptr;
-    if (own_) {
-      ReleaseDC(form_.window_, dc_);
-      dc_ = nullptr;
-    }
   }
 
   uint64_t copied = 0;  // screen pixels
@@ -344,8 +344,6 @@ class TScreenSaveForm::WindowFrames : public FramePresenter {
  private:
   TScreenSaveForm& form_;
   HDC dc_;
-  bool own_;
-  HPALETTE oldPalette_ = nullptr;
 };
 
 void TScreenSaveForm::PaintAll(HDC dc) {
@@ -396,7 +394,7 @@ void TScreenSaveForm::RunFrameIfDue() {
   stepsThisFrame_ = 0;
   uint64_t copied = 0;
   {
-    WindowFrames frames(*this);
+    WindowFrames frames(*this, dc_);
     driver_->Wake(now, frames);
     copied = frames.copied;
   }
@@ -618,7 +616,10 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       // Another window changed the system palette: the background palette
       // maps anew, so the window is drawn again. The saver never claims the
       // foreground palette (WM_QUERYNEWPALETTE goes to the default).
-      if (palette_ && reinterpret_cast<HWND>(wParam) != window_) InvalidateRect(window_, nullptr, FALSE);
+      if (palette_ && dc_ && reinterpret_cast<HWND>(wParam) != window_) {
+        RealizePalette(dc_);
+        InvalidateRect(window_, nullptr, FALSE);
+      }
       return 0;
     case WM_PAINT:
       FormPaint();
@@ -692,6 +693,10 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_DESTROY:
+      // The palette leaves the DC before the DC goes, so that it can be
+      // deleted.
+      if (dc_ && palette_) SelectPalette(dc_, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+      dc_ = nullptr;
       stopping_ = true;
       SetMouseTimer(false);
       KillTimer(window_, kModalFrameTimerId);
@@ -706,28 +711,45 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 bool TScreenSaveForm::RunUntilClosed(int& quitCode) {
   MSG msg;
+  bool messagesWaiting = true;
   while (!closed_) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quitCode = static_cast<int>(msg.wParam);
-        return false;
+    if (messagesWaiting) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          quitCode = static_cast<int>(msg.wParam);
+          return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        if (closed_) return true;
       }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (closed_) return true;
     }
     RunFrameIfDue();
     const Micros wake = NextWake();
-    DWORD handles = 0;
+    DWORD handles = 0, timeout = INFINITE;
     HANDLE timer = nullptr;
+    bool dueAlready = false;
     if (wake != kNever && frameTimer_) {
-      frameTimer_->Arm(wake - MonotonicMicros());
-      timer = frameTimer_->Handle();
-      handles = 1;
+      const Micros delay = wake - MonotonicMicros();
+      if (FrameTimer::WaitTimeoutsAreFine()) {
+        timeout = WaitTimeoutMs(delay);
+      } else {
+        frameTimer_->Arm(delay);
+        timer = frameTimer_->Handle();
+        handles = 1;
+        dueAlready = delay <= 0;
+      }
     }
     // Input first: a frame never waits behind a burst of messages for long,
     // and the thread going idle here is also when Wine shows what was drawn.
-    MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Woken by its time (the timeout, or the timer it waited for): no message
+    // came (looking would cost a round trip to Wine's server every frame);
+    // any that comes meanwhile ends the next wait at once. A timer due before
+    // the wait may hide input.
+    const bool byTime = handles ? woke == WAIT_OBJECT_0 && !dueAlready : woke == WAIT_TIMEOUT;
+    messagesWaiting = !byTime;
   }
   return true;
 }

@@ -5,8 +5,9 @@
 // anywhere (after the Windows 9x password, where that is on).
 //
 // Everything happens on the window's thread. Its message loop
-// (RunUntilClosed) waits for messages and for a frame timer set to the time
-// the frame driver asks for; each wake-up lets the driver run every show
+// (RunUntilClosed) waits for messages and for the time the frame driver
+// asks for (by the wait's own timeout while the system clock ticks every
+// millisecond, else by a frame timer); each wake-up lets the driver run every show
 // step that is due by the clock into the shows' pictures and copy what
 // changed to the window once, each show pixel enlarged to its pixel size.
 // So the show keeps its pace whatever the system's timers do, and the
@@ -121,9 +122,9 @@ class TScreenSaveForm : private FrameObserver {
 
   std::unique_ptr<FrameDriver> driver_;
   Rect virtualScreen_;           // where the window's client area lies
-  HPALETTE palette_ = nullptr;   // palette screens only
-  Bitmap part_;                  // a changed part, and that part enlarged,
-  std::vector<uint32_t> enlarged_;  // for a pixel size above 1
+  HDC dc_ = nullptr;              // the window's own DC (CS_OWNDC)
+  HPALETTE palette_ = nullptr;   // palette screens only; selected into dc_
+  std::vector<uint32_t> enlarged_;  // a changed part enlarged, for a pixel size above 1
   std::unique_ptr<FrameTimer> frameTimer_;
   std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
