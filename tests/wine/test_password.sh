@@ -67,15 +67,18 @@ check "98, wrong password: cursor hidden again" "$cursor_shown" "0"
 check "98, wrong password: window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$WIN"
 
 # A burst of mouse moves starts the check too, and so does a click; after a
-# wrong password the mouse allowance is whole again (the click's own move
-# and then four moves start no check of their own).
+# wrong password the mouse allowance is whole again (four moves a second
+# after the click start no check of their own).
 drv mouse-moves 0 20 20 20 20 >/dev/null
 wait_asked 2
 wait_exit "$PID" 1 >/dev/null
 check "98, a mouse burst asks for the password" "$EXIT_CODE $(asked)" "running 2"
 drv click 300 300 >/dev/null
 wait_asked 3
-wait_exit "$PID" 1 >/dev/null
+# The button's release after the check is one more move of the allowance,
+# which comes back whole a second after the last one: two seconds leave that
+# second's timer room on a loaded machine.
+wait_exit "$PID" 2 >/dev/null
 check "98, a click asks for the password, once" "$EXIT_CODE $(asked)" "running 3"
 drv mouse-moves 0 50 50 50 >/dev/null
 wait_exit "$PID" 1 >/dev/null
