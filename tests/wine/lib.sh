@@ -163,11 +163,17 @@ close_shell_install_window() {
 # (Wine's output goes through a file: a pipe may be held open by Wine's
 # background processes.)
 reg_value() {
-  local out v
+  local out err v try
   out=$(mktemp "${TMPDIR:-/tmp}/kvreg.XXXXXX")
-  wine reg query "$1" /v "$2" >"$out" 2>/dev/null </dev/null || true
+  err=$out.err
+  # reg says so when the key or value is not there; a run that fails without
+  # saying (seen once on a loaded machine) is asked again.
+  for try in 1 2 3; do
+    wine reg query "$1" /v "$2" >"$out" 2>"$err" </dev/null && break
+    grep -qi "unable to find" "$out" "$err" && break
+  done
   v=$(tr -d '\r' <"$out" | sed -n "s/^ *$2 *REG_SZ *//p")
-  rm -f "$out"
+  rm -f "$out" "$err"
   echo "${v:-<none>}"
 }
 reg_key_exists() { wine reg query "$1" >/dev/null 2>&1 </dev/null && echo yes || echo no; }
