@@ -96,10 +96,6 @@ void RegisterWindowClass() {
   if (registered) return;
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
-  // Its own DC for the window's life: a frame draws without taking and
-  // giving back a DC (which resets the DC's state every time), and the
-  // palette stays selected (Microsoft, "Private Display Device Contexts").
-  wc.style = CS_OWNDC;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
@@ -219,15 +215,10 @@ void TScreenSaveForm::FormCreate() {
   trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
   // Each logo lands somewhere new, however the generator was seeded.
   driver_->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
-  dc_ = GetDC(window_);
   if (IsPaletteDevice()) {
     HDC screen = GetDC(nullptr);
     palette_ = CreateHalftonePalette(screen);
     ReleaseDC(nullptr, screen);
-    if (palette_ && dc_) {
-      SelectPalette(dc_, palette_, TRUE);
-      RealizePalette(dc_);
-    }
   }
   eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
@@ -326,17 +317,35 @@ void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, 
   }
 }
 
-// Copies the changed parts the driver hands over into the window, through
-// the window's own DC (the one being painted, in WM_PAINT).
+// Copies the changed parts the driver hands over into the window: through
+// the DC being painted, or through one taken for the frame. (A class DC kept
+// for the window's life saved that round trip under Wine, but Wine then left
+// the parts of a window that lie on no monitor unpainted.)
 class TScreenSaveForm::WindowFrames : public FramePresenter {
  public:
-  WindowFrames(TScreenSaveForm& form, HDC dc) : form_(form), dc_(dc) {}
+  explicit WindowFrames(TScreenSaveForm& form, HDC paintDc = nullptr) : form_(form), dc_(paintDc), own_(!paintDc) {}
+  ~WindowFrames() override { FrameDone(); }
 
   void Present(const Stage::Frame& f) override {
+    if (!dc_ && own_) dc_ = GetDC(form_.window_);
     if (!dc_) return;
+    if (form_.palette_ && !oldPalette_) {
+      oldPalette_ = SelectPalette(dc_, form_.palette_, TRUE);
+      RealizePalette(dc_);
+    }
     form_.CopyShow(dc_, *f.picture, f.changed, f.destination, f.factor);
     const Rect screen = f.ScreenRect();
     copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
+  }
+
+  void FrameDone() override {
+    if (!dc_) return;
+    if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
+    oldPalette_ = nullptr;
+    if (own_) {
+      ReleaseDC(form_.window_, dc_);
+      dc_ = nullptr;
+    }
   }
 
   uint64_t copied = 0;  // screen pixels
@@ -344,6 +353,8 @@ class TScreenSaveForm::WindowFrames : public FramePresenter {
  private:
   TScreenSaveForm& form_;
   HDC dc_;
+  bool own_;
+  HPALETTE oldPalette_ = nullptr;
 };
 
 void TScreenSaveForm::PaintAll(HDC dc) {
@@ -394,7 +405,7 @@ void TScreenSaveForm::RunFrameIfDue() {
   stepsThisFrame_ = 0;
   uint64_t copied = 0;
   {
-    WindowFrames frames(*this, dc_);
+    WindowFrames frames(*this);
     driver_->Wake(now, frames);
     copied = frames.copied;
   }
@@ -616,10 +627,7 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       // Another window changed the system palette: the background palette
       // maps anew, so the window is drawn again. The saver never claims the
       // foreground palette (WM_QUERYNEWPALETTE goes to the default).
-      if (palette_ && dc_ && reinterpret_cast<HWND>(wParam) != window_) {
-        RealizePalette(dc_);
-        InvalidateRect(window_, nullptr, FALSE);
-      }
+      if (palette_ && reinterpret_cast<HWND>(wParam) != window_) InvalidateRect(window_, nullptr, FALSE);
       return 0;
     case WM_PAINT:
       FormPaint();
@@ -693,10 +701,6 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_DESTROY:
-      // The palette leaves the DC before the DC goes, so that it can be
-      // deleted.
-      if (dc_ && palette_) SelectPalette(dc_, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
-      dc_ = nullptr;
       stopping_ = true;
       SetMouseTimer(false);
       KillTimer(window_, kModalFrameTimerId);

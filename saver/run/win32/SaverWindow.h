@@ -122,8 +122,7 @@ class TScreenSaveForm : private FrameObserver {
 
   std::unique_ptr<FrameDriver> driver_;
   Rect virtualScreen_;           // where the window's client area lies
-  HDC dc_ = nullptr;              // the window's own DC (CS_OWNDC)
-  HPALETTE palette_ = nullptr;   // palette screens only; selected into dc_
+  HPALETTE palette_ = nullptr;   // palette screens only
   std::vector<uint32_t> enlarged_;  // a changed part enlarged, for a pixel size above 1
   std::unique_ptr<FrameTimer> frameTimer_;
   std::vector<const TTrain*> trainsBefore_;
