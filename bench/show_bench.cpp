@@ -36,16 +36,17 @@ void BM_BandMemmove(benchmark::State& state) {
 }
 BENCHMARK(BM_BandMemmove);
 
-// One TrainRun tick of a real train on a 1920 x 1080 screen: train 12, the
-// steam train, whose rods, carrying wheel and smoke are redrawn as they fall due.
-void BM_TrainTick(benchmark::State& state) {
+// TrainRun ticks of a real train on a 1920 x 1080 screen: train 12, the
+// steam train, whose rods, carrying wheel and smoke are redrawn as they fall
+// due; a new one whenever it has left.
+void RunTrainTicks(benchmark::State& state, bool movingRight) {
   kv::Randomize(1);
   kv::Bitmap screen(kScreenWidth, kScreenHeight);
   kv::MemoryCanvas canvas(screen);
   std::unique_ptr<kv::TTrain> train;
   const auto newTrain = [&] {
     PrepareTrain(12);
-    train = std::make_unique<kv::TTrain>(canvas, 2, true, kRow, true);
+    train = std::make_unique<kv::TTrain>(canvas, 2, movingRight, kRow, true);
   };
   try {
     newTrain();
@@ -63,35 +64,13 @@ void BM_TrainTick(benchmark::State& state) {
     }
   }
 }
+
+void BM_TrainTick(benchmark::State& state) { RunTrainTicks(state, true); }
 BENCHMARK(BM_TrainTick);
 
 // The same train moving left: the band's rows move onto themselves the other
 // way (memmove forwards).
-void BM_TrainTickLeft(benchmark::State& state) {
-  kv::Randomize(1);
-  kv::Bitmap screen(kScreenWidth, kScreenHeight);
-  kv::MemoryCanvas canvas(screen);
-  std::unique_ptr<kv::TTrain> train;
-  const auto newTrain = [&] {
-    PrepareTrain(12);
-    train = std::make_unique<kv::TTrain>(canvas, 2, false, kRow, true);
-  };
-  try {
-    newTrain();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  for (auto _ : state) {
-    train->Step();
-    if (train->CheckFinished()) {
-      state.PauseTiming();
-      train->Release();
-      newTrain();
-      state.ResumeTiming();
-    }
-  }
-}
+void BM_TrainTickLeft(benchmark::State& state) { RunTrainTicks(state, false); }
 BENCHMARK(BM_TrainTickLeft);
 
 // One step of the same train plus one present of what it changed (copied

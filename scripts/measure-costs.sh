@@ -31,33 +31,40 @@ row() {  # row PLATFORM SIZE OLD_FILE NEW_FILE
            p, s, o, otr, n, ntr, (o > 0 && n != "-") ? sprintf("%.2f", n / o) : "-", ow, nw, om, nm }'
 }
 
+# side_by_side LABEL SIZE KIND OLD_COMMAND... -- NEW_COMMAND...: runs both
+# at once, prints their row and keeps their output for the log.
+side_by_side() {
+  local label=$1 size=$2 kind=$3 a b
+  shift 3
+  local old_cmd=()
+  while [ "$1" != -- ]; do old_cmd+=("$1"); shift; done
+  shift
+  "${old_cmd[@]}" >"$work/old" 2>&1 &
+  a=$!
+  "$@" >"$work/new" 2>&1 &
+  b=$!
+  wait $a && wait $b || { cat "$work/old" "$work/new" >&2; exit 1; }
+  row "$label" "$size" "$work/old" "$work/new"
+  cat "$work/old" >>"$work/log.$kind.$size.old"
+  cat "$work/new" >>"$work/log.$kind.$size.new"
+}
+
 echo "| program | screen | old: CPU per whole train, median | new | new / old | pause wake-ups/s old / new | resident old / new |"
 echo "|---|---|---|---|---|---|---|"
 for round in $(seq 1 "$rounds"); do
   if [ "$which" = all ] || [ "$which" = x11 ]; then
     for size in 1024x768 1920x1080 3840x2160; do
-      KV_HACK=$old/build/native/bin/kestrano-vexa bash "$root/scripts/measure-hack.sh" "$size" "$seconds" \
-        >"$work/old" 2>&1 &
-      a=$!
-      bash "$root/scripts/measure-hack.sh" "$size" "$seconds" >"$work/new" 2>&1 &
-      b=$!
-      wait $a $b || { cat "$work/old" "$work/new" >&2; exit 1; }
-      row "X11 (round $round)" "$size" "$work/old" "$work/new"
-      cat "$work/old" >>"$work/log.x11.$size.old"
-      cat "$work/new" >>"$work/log.x11.$size.new"
+      side_by_side "X11 (round $round)" "$size" x11 \
+        env KV_HACK="$old/build/native/bin/kestrano-vexa" bash "$root/scripts/measure-hack.sh" "$size" "$seconds" -- \
+        bash "$root/scripts/measure-hack.sh" "$size" "$seconds"
     done
   fi
   if [ "$which" = all ] || [ "$which" = wine ]; then
     for rig in 1024 1080 4k; do
-      KV_FIGURES_SAVER="$old/build/win64/bin/Kestrano Vexa.scr" KV_FIGURES_STATE=$root/build/win64/wine-figures/old-$rig \
-        bash "$root/tools/wine-figures/measure.sh" "$root/build/win64" "$rig" "$seconds" >"$work/old" 2>&1 &
-      a=$!
-      bash "$root/tools/wine-figures/measure.sh" "$root/build/win64" "$rig" "$seconds" >"$work/new" 2>&1 &
-      b=$!
-      wait $a $b || { cat "$work/old" "$work/new" >&2; exit 1; }
-      row "Wine (round $round)" "$rig" "$work/old" "$work/new"
-      cat "$work/old" >>"$work/log.wine.$rig.old"
-      cat "$work/new" >>"$work/log.wine.$rig.new"
+      side_by_side "Wine (round $round)" "$rig" wine \
+        env KV_FIGURES_SAVER="$old/build/win64/bin/Kestrano Vexa.scr" KV_FIGURES_STATE="$root/build/win64/wine-figures/old-$rig" \
+        bash "$root/tools/wine-figures/measure.sh" "$root/build/win64" "$rig" "$seconds" -- \
+        bash "$root/tools/wine-figures/measure.sh" "$root/build/win64" "$rig" "$seconds"
     done
   fi
 done
