@@ -121,6 +121,22 @@ start_host() {
   [ -n "$HOST" ] || { echo "host window did not start" >&2; return 1; }
 }
 
+# Polls until the command given succeeds, at most $1 seconds (decimals
+# allowed), every 0.1 s; returns 0 as soon as it does, 1 when it never did.
+# Use it where a test would otherwise sleep and then look once:
+#   wait_until 10 grep -q holding "$OUT" || echo "not held"
+wait_until() {
+  local limit=$1 deadline
+  shift
+  deadline=$(awk -v s="$limit" 'BEGIN { printf "%d", s * 10 }')
+  while :; do
+    "$@" && return 0
+    [ "$deadline" -gt 0 ] || return 1
+    deadline=$((deadline - 1))
+    sleep 0.1
+  done
+}
+
 check() {  # check "what" actual expected
   if [ "$2" == "$3" ]; then
     echo "ok: $1"
