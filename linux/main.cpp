@@ -438,8 +438,13 @@ class WindowShow {
       return;
     }
     for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+    // The shows of the new layout go on with the chances of the old ones.
+    std::vector<kv::ShowChance> carried;
+    if (driver_) carried = driver_->GetStage().ChancesToHandOn();
     driver_.reset();
-    driver_ = std::make_unique<kv::FrameDriver>(layout, settings, rate.value_or(kv::kFallbackRefreshRate));
+    driver_ = std::make_unique<kv::FrameDriver>(layout, settings,
+                                                kv::SessionChances(seed_, layout.shows.size(), std::move(carried)),
+                                                rate.value_or(kv::kFallbackRefreshRate));
     stageWidth_ = target_.width;
     stageHeight_ = target_.height;
     if (!settings.ClearScreen) SeedFromWindow(display_, target_, *driver_);
@@ -469,6 +474,7 @@ class WindowShow {
   std::optional<kv::RefreshRate> refreshRate_;
   bool rateTold_ = false;
   std::string fpsText_;
+  uint32_t seed_ = kv::ClockSeed();
 };
 
 // Waits shorter than this do not watch the connection: while frames go out
@@ -574,6 +580,5 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  kv::RandomizeFromClock();
   return Run(options);
 }

@@ -205,11 +205,12 @@ EMSCRIPTEN_KEEPALIVE int kv_page_layout(int width, int height, double nowMs) {
   p.text.clear();
   for (const std::string& note : layout.notes) p.text += note + "\n";
   p.count.reset();
+  // A new layout goes on with the shows' chances, except that a still
+  // picture of steps is the player's run for its seed at any size.
+  std::vector<kv::ShowChance> carried;
+  if (p.driver && !(p.seeded && p.stepsAtOnce >= 0)) carried = p.driver->GetStage().ChancesToHandOn();
   p.driver.reset();
-  if (p.seeded && (p.firstLayout || p.stepsAtOnce >= 0))
-    kv::Randomize(p.seed);
-  else if (p.firstLayout)
-    kv::RandomizeFromClock();
+  if (!p.seeded && p.firstLayout) p.seed = kv::ClockSeed();
   p.firstLayout = false;
   p.width = show.width;
   p.height = show.height;
@@ -217,10 +218,11 @@ EMSCRIPTEN_KEEPALIVE int kv_page_layout(int width, int height, double nowMs) {
   p.canvas.Resize(p.width, p.height);
   // The browser's animation frames are the display's: every wake-up the
   // script makes is one, so each presents.
-  p.driver = std::make_unique<kv::FrameDriver>(layout, p.settings, kv::kEveryWake);
+  p.driver = std::make_unique<kv::FrameDriver>(
+      layout, p.settings, kv::SessionChances(p.seed, layout.shows.size(), std::move(carried)), kv::kEveryWake);
   p.count = std::make_unique<StepCount>(p.driver->GetStage());
   p.driver->SetObserver(p.count.get());
-  if (!p.seeded) p.driver->GetStage().SetLogoReseed(kv::RandomizeFromTimeOfDay);
+  if (!p.seeded) p.driver->GetStage().SetLogoReseed(kv::TimeOfDaySeed);
   if (p.stepsAtOnce >= 0) {
     RunStepsAtOnce(p, p.stepsAtOnce);
   } else {

@@ -6,10 +6,14 @@
 
 namespace kv {
 
-FrameDriver::FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, RefreshRate rate)
-    : stage_(layout, settings), prepareTried_(stage_.ShowCount(), false) {
+FrameDriver::FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances,
+                         RefreshRate rate)
+    : stage_(layout, settings, std::move(chances)), prepareTried_(stage_.ShowCount(), false) {
   SetRefreshRate(rate);
 }
+
+FrameDriver::FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed, RefreshRate rate)
+    : FrameDriver(layout, settings, SessionChances(seed, layout.shows.size()), rate) {}
 
 void FrameDriver::SetRefreshRate(RefreshRate rate) {
   everyWake_ = rate.numerator == 0;

@@ -83,9 +83,13 @@ class FrameDriver {
   // The time Wake returns once the show has stopped or while it is paused.
   static constexpr Micros kNever = INT64_MAX;
 
-  // A stage of `layout` with `settings` (its pictures black), framed at
-  // `rate` (kEveryWake: a frame at every wake-up).
-  FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, RefreshRate rate = kFallbackRefreshRate);
+  // A stage of `layout` with `settings` (its pictures black, show i with
+  // chances[i]), framed at `rate` (kEveryWake: a frame at every wake-up).
+  FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances,
+              RefreshRate rate = kFallbackRefreshRate);
+  // The same with the chances of a session seeded with `seed`.
+  FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed,
+              RefreshRate rate = kFallbackRefreshRate);
   FrameDriver(const FrameDriver&) = delete;
   FrameDriver& operator=(const FrameDriver&) = delete;
 

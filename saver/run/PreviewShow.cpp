@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/Pictures.h"
 
 namespace kv {
@@ -18,8 +17,9 @@ PreviewScale ChoosePreviewScale(int areaWidth, int areaHeight) {
   return scale;
 }
 
-PreviewShow::PreviewShow(int areaWidth, int areaHeight)
-    : scale_(ChoosePreviewScale(areaWidth, areaHeight)),
+PreviewShow::PreviewShow(int areaWidth, int areaHeight, uint32_t seed)
+    : random_(seed),
+      scale_(ChoosePreviewScale(areaWidth, areaHeight)),
       picture_(scale_.width, scale_.height, kBlack),
       canvas_(picture_) {
   canvas_.SetBrushColor(kBlack);
@@ -30,14 +30,14 @@ PreviewShow::PreviewShow(int areaWidth, int areaHeight)
 Rect PreviewShow::Train() const { return Rect{x_, y_, x_ + train_.Width(), y_ + train_.Height()}; }
 
 void PreviewShow::ChooseTrain() {
-  right_ = RandomReal() < 0.5;
-  const int number = 51 + 2 * static_cast<int>(Random(3)) + (right_ ? 1 : 0);
+  right_ = random_.RandomReal() < 0.5;
+  const int number = 51 + 2 * static_cast<int>(random_.Random(3)) + (right_ ? 1 : 0);
   LoadPicture(train_, number);
   // Outside the picture on the side it comes in from: it enters after about
   // 50 steps.
   x_ = right_ ? -(train_.Width() + 50) : picture_.Width() + 51;
   const int rows = picture_.Height() + 1 - train_.Height();
-  y_ = rows > 0 ? static_cast<int>(Random(static_cast<uint32_t>(rows))) : 0;
+  y_ = rows > 0 ? static_cast<int>(random_.Random(static_cast<uint32_t>(rows))) : 0;
 }
 
 uint32_t PreviewShow::Step() {

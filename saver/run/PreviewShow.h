@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "saver/base/Bitmap.h"
+#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 
 namespace kv {
@@ -39,8 +40,9 @@ class PreviewShow {
   static constexpr uint32_t kStepMs = 8;
 
   // For an area of areaWidth x areaHeight screen pixels (each at least 1);
-  // the first train is chosen and waits outside the picture.
-  PreviewShow(int areaWidth, int areaHeight);
+  // the first train is chosen and waits outside the picture. Its choices
+  // draw from a generator of its own, seeded with `seed`.
+  PreviewShow(int areaWidth, int areaHeight, uint32_t seed);
   PreviewShow(const PreviewShow&) = delete;
   PreviewShow& operator=(const PreviewShow&) = delete;
 
@@ -59,6 +61,7 @@ class PreviewShow {
  private:
   void ChooseTrain();
 
+  RandomGenerator random_;
   PreviewScale scale_;
   Bitmap picture_;
   MemoryCanvas canvas_;

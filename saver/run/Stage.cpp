@@ -12,8 +12,8 @@ Rect Stage::Frame::ScreenRect() const {
 }
 
 struct Stage::Slot {
-  Slot(const ShowPlacement& placement, const SaverSettings& settings)
-      : picture(placement.width, placement.height), canvas(picture), show(canvas, settings, placement.geometry) {}
+  Slot(const ShowPlacement& placement, const SaverSettings& settings, const ShowChance& chance)
+      : picture(placement.width, placement.height), canvas(picture), show(canvas, settings, chance, placement.geometry) {}
   Bitmap picture;
   MemoryCanvas canvas;
   ShowSequence show;
@@ -21,8 +21,15 @@ struct Stage::Slot {
   bool whole = false;  // the next present copies the whole picture
 };
 
-Stage::Stage(const ScreenLayout& layout, const SaverSettings& settings) : layout_(layout) {
-  for (const ShowPlacement& placement : layout_.shows) shows_.push_back(std::make_unique<Slot>(placement, settings));
+Stage::Stage(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed)
+    : Stage(layout, settings, SessionChances(seed, layout.shows.size())) {}
+
+Stage::Stage(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances)
+    : layout_(layout) {
+  for (size_t i = 0; i < layout_.shows.size(); ++i) {
+    const ShowChance chance = i < chances.size() ? chances[i] : ShowChance(1, i);
+    shows_.push_back(std::make_unique<Slot>(layout_.shows[i], settings, chance));
+  }
   frames_.reserve(shows_.size());
 }
 
@@ -75,8 +82,8 @@ std::string Stage::FailureText() const {
   return {};
 }
 
-void Stage::SetLogoReseed(void (*reseed)()) {
-  for (auto& s : shows_) s->show.SetLogoReseed(reseed);
+void Stage::SetLogoReseed(uint32_t (*seed)()) {
+  for (auto& s : shows_) s->show.SetLogoReseed(seed);
 }
 
 void Stage::Stop() {
@@ -122,6 +129,12 @@ std::vector<Stage::Frame> Stage::WholeFrames() const {
                            layout_.shows[i].factor});
   }
   return frames;
+}
+
+std::vector<ShowChance> Stage::ChancesToHandOn() const {
+  std::vector<ShowChance> chances;
+  for (const auto& s : shows_) chances.push_back(s->show.ChanceToHandOn());
+  return chances;
 }
 
 const ShowSequence& Stage::Show(size_t i) const { return shows_.at(i)->show; }

@@ -39,8 +39,12 @@ class Stage {
   };
 
   // A show for every show of the layout, each with its own copy of the
-  // settings and its picture black.
-  Stage(const ScreenLayout& layout, const SaverSettings& settings);
+  // settings, its picture black and its own chance: show i of a session
+  // seeded with `seed` (ShowChance).
+  Stage(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed);
+  // The same with each show's chance given, one for each show of the layout
+  // (a show without one gets the chance of show i of seed 1).
+  Stage(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances);
   ~Stage();
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
@@ -61,9 +65,9 @@ class Stage {
   bool Stopped() const;
   // What made the first show stop, when it failed; empty otherwise.
   std::string FailureText() const;
-  // What every show does to the random generator before it places a logo
-  // (ShowSequence::SetLogoReseed).
-  void SetLogoReseed(void (*reseed)());
+  // Where every show's generator starts again before it places a logo
+  // (ShowSequence::SetLogoReseed); each show reseeds its own.
+  void SetLogoReseed(uint32_t (*seed)());
   // Every show's next step falls due `by` later: time that passed without
   // the show (a pause) is not made up.
   void Delay(Micros by);
@@ -84,6 +88,9 @@ class Stage {
   // For each show, its whole picture; what changed is still collected (a
   // repaint may be clipped to part of the screen).
   std::vector<Frame> WholeFrames() const;
+
+  // Every show's ShowSequence::ChanceToHandOn, for the stage of a new layout.
+  std::vector<ShowChance> ChancesToHandOn() const;
 
   const ScreenLayout& Layout() const { return layout_; }
   size_t ShowCount() const { return shows_.size(); }

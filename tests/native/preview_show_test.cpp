@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "saver/base/Random.h"
-
 namespace kv {
 namespace {
 
@@ -33,8 +31,7 @@ TEST(PreviewShow, ScaleCoversTheAreaWithinTheCap) {
 // picture shows nothing but the train where it stands, and trains come one
 // after another from outside the picture.
 TEST(PreviewShow, TrainsCrossWithoutTrailsAndChangesAreReported) {
-  Randomize(7);
-  PreviewShow show(260, 80);
+  PreviewShow show(260, 80, 7);
   Bitmap before = show.Picture();
   int entered = 0;
   bool inside = false;

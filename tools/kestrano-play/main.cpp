@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/config/SettingOptions.h"
 #include "saver/graphics/FadeLogo.h"
@@ -32,13 +31,15 @@ using Options = kv::PlayOptions;
 
 std::string PathIn(const Options& o, const std::string& name) { return (std::filesystem::path(o.out) / name).string(); }
 
-// The train picture with every animated part drawn at its start frame.
-std::unique_ptr<kv::Bitmap> ComposeForDocs(int train, bool movesRight) {
+// The train picture with every animated part drawn at its start frame, its
+// random choices drawn from a show seeded with `seed`.
+std::unique_ptr<kv::Bitmap> ComposeForDocs(int train, bool movesRight, uint32_t seed) {
   const uint8_t category = kv::TrainCategory(train);
-  kv::CategoryTrainCounter() = kv::PlaceInCategory(train);
-  std::unique_ptr<kv::TTrainList> list = kv::CreateTrain(category, movesRight, true);
-  std::unique_ptr<kv::Bitmap> picture = kv::CreateTrainBitmap(list.get());
-  std::unique_ptr<kv::TAnimList> parts = kv::CreateAnimList(list.get());
+  kv::ShowChance chance(seed);
+  chance.categoryTrainCounter = kv::PlaceInCategory(train);
+  std::unique_ptr<kv::TTrainList> list = kv::CreateTrain(chance, category, movesRight, true);
+  std::unique_ptr<kv::Bitmap> picture = kv::CreateTrainBitmap(chance.random, list.get());
+  std::unique_ptr<kv::TAnimList> parts = kv::CreateAnimList(chance.random, list.get());
   if (list && list->TrainNumber != std::to_string(train))
     std::fprintf(stderr, "kestrano-play: train %d came out as '%s'\n", train, list->TrainNumber.c_str());
   if (parts) {
@@ -58,8 +59,7 @@ int ComposeTrains(const Options& o) {
   const int trains = kv::TrainCount();
   for (int n = 1; n <= trains; ++n)
     for (bool movesRight : {true, false}) {
-      kv::Randomize(o.seed + n);
-      std::unique_ptr<kv::Bitmap> picture = ComposeForDocs(n, movesRight);
+      std::unique_ptr<kv::Bitmap> picture = ComposeForDocs(n, movesRight, o.seed + n);
       kv::WritePng(*picture, PathIn(o, "train-" + std::to_string(n) + (movesRight ? "-right" : "-left") + ".png"));
     }
   std::printf("wrote %d train pictures to %s\n", 2 * trains, o.out.c_str());
@@ -89,11 +89,10 @@ struct RunTally : kv::FrameObserver {
 };
 
 int Run(const Options& o) {
-  kv::Randomize(o.seed);
   const kv::ScreenLayout layout = kv::LayoutScreens(o.monitors, o.settings.Monitors, o.settings.PixelSize);
   for (const std::string& note : layout.notes) std::fprintf(stderr, "kestrano-play: %s\n", note.c_str());
   // No display: every wake-up of the simulated timer presents.
-  kv::FrameDriver driver(layout, o.settings, kv::kEveryWake);
+  kv::FrameDriver driver(layout, o.settings, kv::SessionChances(o.seed, layout.shows.size()), kv::kEveryWake);
   const kv::Stage& stage = driver.GetStage();
   const int width = layout.virtualScreen.Width(), height = layout.virtualScreen.Height();
   kv::BitmapScreen screen(layout.virtualScreen);

@@ -11,6 +11,7 @@
 
 #include "common/win32/Gdi.h"
 #include "saver/base/Bitmap.h"
+#include "saver/base/Random.h"
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/FrameGrid.h"
 #include "saver/run/PreviewShow.h"
@@ -114,7 +115,7 @@ class PreviewDc {
 
 class PreviewWindow {
  public:
-  PreviewWindow(HWND parent, int width, int height) : show_(width, height) {
+  PreviewWindow(HWND parent, int width, int height) : show_(width, height, ClockSeed()) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &PreviewWindow::WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);

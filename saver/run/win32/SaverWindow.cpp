@@ -208,13 +208,13 @@ void TScreenSaveForm::FormCreate() {
   // Frames on the display's exact rate, locked to its vertical blank where
   // the compositor tells it.
   const DisplayTiming timing = QueryDisplayTiming(window_);
-  driver_ = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings,
-                                          timing.rate);
+  const ScreenLayout layout = LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize);
+  driver_ = std::make_unique<FrameDriver>(layout, settings, SessionChances(seed_, layout.shows.size()), timing.rate);
   if (timing.vblank) driver_->LockToVerticalBlank(*timing.vblank);
   driver_->SetObserver(this);
   trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
   // Each logo lands somewhere new, however the generator was seeded.
-  driver_->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
+  driver_->GetStage().SetLogoReseed(TimeOfDaySeed);
   if (IsPaletteDevice()) {
     HDC screen = GetDC(nullptr);
     palette_ = CreateHalftonePalette(screen);
@@ -579,11 +579,13 @@ void TScreenSaveForm::RebuildForScreen() {
   const SaverSettings& settings = Settings();
   const DisplayTiming timing = QueryDisplayTiming(window_);
   try {
-    auto driver = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize),
-                                                settings, timing.rate);
+    const ScreenLayout layout = LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize);
+    auto driver = std::make_unique<FrameDriver>(
+        layout, settings, SessionChances(seed_, layout.shows.size(), driver_->GetStage().ChancesToHandOn()),
+        timing.rate);
     if (timing.vblank) driver->LockToVerticalBlank(*timing.vblank);
     driver->SetObserver(this);
-    driver->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
+    driver->GetStage().SetLogoReseed(TimeOfDaySeed);
     driver_ = std::move(driver);
   } catch (const std::exception&) {
     // No show for the new screen: end cleanly rather than leave part of it

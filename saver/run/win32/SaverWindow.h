@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "saver/base/Bitmap.h"
+#include "saver/base/Random.h"
 #include "saver/run/FrameDriver.h"
 #include "saver/run/StepPacer.h"
 
@@ -120,6 +121,7 @@ class TScreenSaveForm : private FrameObserver {
   bool eraseBackground_ = false;
   bool stopping_ = true;         // no more frames: the show has ended or is not shown
 
+  uint32_t seed_ = ClockSeed();
   std::unique_ptr<FrameDriver> driver_;
   Rect virtualScreen_;           // where the window's client area lies
   HPALETTE palette_ = nullptr;   // palette screens only
