@@ -91,21 +91,6 @@ struct ShowSequence::NextRun {
   TrainRunParts parts;           // made ahead, or empty until the run starts
 };
 
-const char* ShowModeName(ShowMode mode) {
-  switch (mode) {
-    case ShowMode::DarknessBeforeLogo: return "DarknessBeforeLogo";
-    case ShowMode::LogoIn: return "LogoIn";
-    case ShowMode::LogoHold: return "LogoHold";
-    case ShowMode::LogoOut: return "LogoOut";
-    case ShowMode::Darkness: return "Darkness";
-    case ShowMode::TracksIn: return "TracksIn";
-    case ShowMode::TrainRun: return "TrainRun";
-    case ShowMode::TracksOut: return "TracksOut";
-    case ShowMode::Stopped: return "Stopped";
-  }
-  return "?";
-}
-
 ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowChance& chance,
                            const ShowGeometry& geometry)
     : canvas_(canvas), settings_(settings), geometry_(geometry), chance_(chance) {

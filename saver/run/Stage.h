@@ -1,9 +1,10 @@
 // The shows of one screen layout, each drawing into a picture of its own and
 // paced by the clock.
 //
-// Each show of the layout runs a ShowSequence on a MemoryCanvas over its own
-// picture, at its logical size, with a StepPacer. Every front end drives the
-// stage through a FrameDriver, which wakes when a step falls due or a frame
+// Each show of the layout runs a ShowSequence (or, on a preview's stage, the
+// PreviewShow) on a MemoryCanvas over its own picture, at its logical size,
+// with a StepPacer. Every front end drives the stage through its
+// ShowSession's FrameDriver, which wakes when a step falls due or a frame
 // comes, lets Advance run every step that is due and then presents: for
 // each show the part of the picture that changed since the last present
 // goes to the show's destination, every pixel a factor x factor block.
@@ -22,9 +23,16 @@
 #include "saver/base/Bitmap.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/StageShow.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
+
+// What a stage runs on each show of its layout.
+enum class ShowKind {
+  Saver,    // the saver's show (ShowSequence)
+  Preview,  // the preview's small show (PreviewShow; its layout from PreviewLayout)
+};
 
 class Stage {
  public:
@@ -43,8 +51,10 @@ class Stage {
   // seeded with `seed` (ShowChance).
   Stage(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed);
   // The same with each show's chance given, one for each show of the layout
-  // (a show without one gets the chance of show i of seed 1).
-  Stage(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances);
+  // (a show without one gets the chance of show i of seed 1), running shows
+  // of `kind`.
+  Stage(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances,
+        ShowKind kind = ShowKind::Saver);
   ~Stage();
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
@@ -94,7 +104,10 @@ class Stage {
 
   const ScreenLayout& Layout() const { return layout_; }
   size_t ShowCount() const { return shows_.size(); }
-  const ShowSequence& Show(size_t i) const;
+  const StageShow& Show(size_t i) const;
+  // Show i as the saver's show, for what only that one has (std::logic_error
+  // on a preview's stage).
+  const ShowSequence& Sequence(size_t i) const;
   const StepPacer& Pacer(size_t i) const;
   // A front end that shows the desktop behind the show (ClearScreen off)
   // copies it into the pictures before Start.

@@ -257,7 +257,7 @@ TEST_F(FrameDriverTest, APreparedTrainRunsTheSameShow) {
   Micros now = 0;
   ShowMode last = driver.GetStage().Show(0).Mode();
   while (now < 25 * kSecond) {
-    const bool wasPrepared = driver.GetStage().Show(0).TrainPrepared();
+    const bool wasPrepared = driver.GetStage().Sequence(0).TrainPrepared();
     const Micros at = now;
     now = driver.Wake(at, screen);
     const ShowMode mode = driver.GetStage().Show(0).Mode();
@@ -286,9 +286,9 @@ struct TrainRuns : FrameObserver {
   explicit TrainRuns(const Stage& stage)
       : stage(stage), numbers(stage.ShowCount()), madeAhead(stage.ShowCount()), waiting(stage.ShowCount()),
         starting(stage.ShowCount(), false) {}
-  void PreparationEnds(size_t show) override { madeAhead[show] = stage.Show(show).PreparedTrainRun(); }
+  void PreparationEnds(size_t show) override { madeAhead[show] = stage.Sequence(show).PreparedTrainRun(); }
   void StepRan(size_t show, Micros, ShowMode before) override {
-    const ShowSequence& s = stage.Show(show);
+    const ShowSequence& s = stage.Sequence(show);
     if (before == ShowMode::TracksIn && s.Mode() == ShowMode::TrainRun) {
       // The tracks lie: the train made ahead must still wait for its run.
       waiting[show] = s.TrainPrepared() && s.PreparedTrainRun() == madeAhead[show] ? madeAhead[show] : nullptr;

@@ -86,7 +86,7 @@ TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
   stage.TakeFrames();
   stage.Advance(now += 16 * kMs);
   const Stage::Frame f = stage.TakeFrames()[0];
-  const int row = stage.Show(0).TrackY();
+  const int row = stage.Sequence(0).TrackY();
   EXPECT_GT(f.changed.Width(), 0);
   EXPECT_LE(f.changed.Width(), 16 + 2);  // about a step's worth of track per step
   EXPECT_LE(f.changed.top, row);
