@@ -466,9 +466,10 @@ MachinePartVerdict CheckMachinePart(const std::optional<MachinePartRequest>& req
       tempFolders.push_back(TempFolderOfAccount(parent));
       CloseHandle(parent);
     }
-    // Held: it is there, and opening it, even sharing everything, meets the
-    // holder's refusal to share.
-    HANDLE lock = CreateFileW(Utf8ToWide(request->lock).c_str(), FILE_READ_ATTRIBUTES,
+    // Held: it is there, and reading it, even sharing everything, meets the
+    // holder's refusal to share (access to attributes alone would not: no
+    // share mode governs it).
+    HANDLE lock = CreateFileW(Utf8ToWide(request->lock).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                               nullptr);
     if (lock != INVALID_HANDLE_VALUE) {
