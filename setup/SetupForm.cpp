@@ -421,9 +421,13 @@ void TSetupForm::ShowScopeNote() {
   const InstallPlan thisUser = PlanInstall(InstallScope::ThisUser, machine_, folders_, WideToUtf8(Text(2)));
   switch (thisUser.problem) {
     case PlanProblem::NoUserFolder: note += Text(305); break;
-    case PlanProblem::UserFolderUnreachable:
-      note += ReplacePlaceholder(Text(306), RootOf(Utf8ToWide(folders_.localAppData)));
+    case PlanProblem::UserFolderUnreachable: {
+      // "Q:" rather than "Q:\" in the sentence.
+      std::wstring root = RootOf(Utf8ToWide(folders_.localAppData));
+      if (root.size() == 3 && root[1] == L':') root.resize(2);
+      note += ReplacePlaceholder(Text(306), root);
       break;
+    }
     case PlanProblem::TargetTooLong:
       note += ReplacePlaceholder(Text(307), std::to_wstring(Utf8ToWide(thisUser.targetPath).size()));
       break;

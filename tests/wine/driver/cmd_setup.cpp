@@ -439,8 +439,9 @@ int DialogAnswer(const Args& args) {
 
 // shell-open PATH [seconds]: opens a file as the shell does (a shortcut runs
 // its target with its arguments) and waits up to that long for what it
-// started to end; prints "ended N" (its exit code), "running" or "nothing
-// to wait for".
+// started to end; prints "ended N" (its exit code), "running", or
+// "started" when the shell gives no process to wait for (Wine, for a
+// shortcut).
 int ShellOpen(const Args& args) {
   if (args.empty() || args.size() > 2) return 2;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -455,7 +456,7 @@ int ShellOpen(const Args& args) {
     return 1;
   }
   if (!info.hProcess) {
-    PrintLine(L"nothing to wait for");
+    PrintLine(L"started");
     return 0;
   }
   const DWORD waited = WaitForSingleObject(info.hProcess, static_cast<DWORD>(Seconds(args, 1, 20) * 1000));
