@@ -139,13 +139,16 @@ check "per user: the installed saver shows its window" "$(drv setup-window-of "$
 wait_exit "$saver_pid" 15 >/dev/null
 [ "$EXIT_CODE" = running ] && kill "$saver_pid" 2>/dev/null
 
-# The Start-menu entry chooses it as the screen saver again: the shell runs
-# the entry, rundll32 hands the file to desk.cpl's InstallScreenSaver.
+# Another saver chosen since, the Start-menu entry chooses this one again:
+# the shell runs the entry, rundll32 hands the file to desk.cpl's
+# InstallScreenSaver. (Setup's own "install" verb cannot be watched so:
+# Wine opens a .scr for any verb.)
 cp "$BIN/fakes/desk.cpl" "$SYSDIR/desk.cpl"
+drv reg-write "$desktop" SCRNSAVE.EXE REG_SZ 'C:\windows\system32\scrnsave.scr' >/dev/null
 opened=$(drv shell-open "$shortcut" 20) || opened="not opened: $opened"
 check "per user: the Start-menu entry runs" "$(grep -cE '^(started|ended 0)$' <<<"$opened")" 1
 screen_saver_is() { [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$1" ]; }
-check "per user: and makes the installed saver the screen saver" \
+check "per user: and makes the installed saver the screen saver again" \
   "$(wait_until 20 screen_saver_is "$installed" && echo yes || reg_value "$desktop" SCRNSAVE.EXE)" yes
 
 # Uninstalls by the entry's command, answered with Yes in the user's
