@@ -75,10 +75,11 @@ std::wstring TempFolder() {
 // "<temp>\KS<hex>.TMP" with the unique number of our choice (the function
 // then creates no file), extension replaced by ".bat".
 std::wstring BatchFilePath() {
-  const std::wstring tempDir = TempFolder();
-  if (tempDir.empty()) return {};
+  wchar_t tempDir[MAX_PATH + 1] = {};
+  DWORD n = GetTempPathW(MAX_PATH + 1, tempDir);
+  if (n == 0 || n > MAX_PATH) return {};
   wchar_t name[MAX_PATH + 1] = {};
-  if (GetTempFileNameW(tempDir.c_str(), L"KS", 4096 + Random(61440), name) == 0) return {};
+  if (GetTempFileNameW(tempDir, L"KS", 4096 + Random(61440), name) == 0) return {};
   std::wstring path = name;
   size_t slash = path.find_last_of(L'\\');
   size_t dot = path.find_last_of(L'.');
