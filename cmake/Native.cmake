@@ -66,10 +66,13 @@ endif()
 # XScreenSaver looks for hacks and for their settings descriptions, stripped;
 # its settings description and manual page are written at build time from
 # its own option table (linux/docs/).
-file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp)
+# The same program is the Wayland client (linux/wayland/, cmake/Wayland.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/Wayland.cmake)
+file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp ${CMAKE_SOURCE_DIR}/linux/wayland/*.cpp)
 add_executable(kestrano-vexa ${KV_LINUX_SOURCES})
 kv_include_root(kestrano-vexa PRIVATE linux)
-target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures kv_version X11::X11 X11::Xext X11::Xinerama X11::Xrandr)
+target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures kv_version X11::X11 X11::Xext X11::Xinerama X11::Xrandr
+                                            kv_wayland_glue)
 
 add_executable(kestrano-vexa-docs ${CMAKE_SOURCE_DIR}/linux/docs/make_docs.cpp ${CMAKE_SOURCE_DIR}/linux/docs/HackDocs.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)

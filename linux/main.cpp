@@ -27,6 +27,7 @@
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
+#include "linux/wayland/WaylandShow.h"
 #include "saver/base/Random.h"
 #include "saver/run/FrameDriver.h"
 #include "saver/run/ScreenLayout.h"
@@ -575,5 +576,13 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
   kv::RandomizeFromClock();
+  if (kv::ShowsOnWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    try {
+      return kv::RunWaylandShow(options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")));
+    } catch (const kv::OptionError& e) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+      return kv::kUsageExitCode;
+    }
+  }
   return Run(options);
 }
