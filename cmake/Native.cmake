@@ -119,3 +119,22 @@ if(KV_TESTS)
   add_dependencies(kv_x11_tests kestrano-vexa kestrano-play kestrano-vexa-described)
   gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
 endif()
+
+if(KV_TESTS)
+  # The Wayland tests: each runs a headless sway of its own as a throw-away
+  # user, so they run side by side. The pure parts (placement, switches) are
+  # table tests in the same program.
+  add_executable(kv-virtual-pointer ${CMAKE_SOURCE_DIR}/tests/wayland/virtual_pointer.c ${KV_WAYLAND_TEST_GLUE})
+  target_include_directories(kv-virtual-pointer PRIVATE ${KV_WAYLAND_GLUE_DIR})
+  target_link_libraries(kv-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+  file(GLOB KV_WAYLAND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wayland/*.cpp)
+  add_executable(kv_wayland_tests ${KV_WAYLAND_TESTS} ${CMAKE_SOURCE_DIR}/linux/wayland/OutputPlacement.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
+  target_compile_definitions(kv_wayland_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
+                                                     KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
+                                                     KV_POINTER_PATH="$<TARGET_FILE:kv-virtual-pointer>")
+  kv_include_root(kv_wayland_tests PRIVATE linux tests/wayland)
+  target_link_libraries(kv_wayland_tests PRIVATE kv_run kv_config kv_version PNG::PNG GTest::gtest GTest::gtest_main)
+  add_dependencies(kv_wayland_tests kestrano-vexa kestrano-play kv-virtual-pointer)
+  gtest_discover_tests(kv_wayland_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wayland)
+endif()

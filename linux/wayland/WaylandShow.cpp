@@ -810,7 +810,7 @@ void WaylandShow::Flush(Surface& surface) {
 // compositor's presentation times or else the output's mode.
 void WaylandShow::FollowRate() {
   rateWanted_ = false;
-  if (!driver_) return;
+  if (!driver_ || driver_->EveryWake()) return;
   std::optional<DisplayTiming> fastest;
   for (auto& s : surfaces_) {
     if (!s->configured) continue;
@@ -886,9 +886,10 @@ void WaylandShow::Relayout(Micros now) {
   if (switches_.seed && (firstLayout_ || switches_.steps >= 0))
     Randomize(*switches_.seed);
   firstLayout_ = false;
-  driver_ = std::make_unique<FrameDriver>(layout, settings, kFallbackRefreshRate);
+  // The player's run has no display: every wake-up presents, as in the player.
+  driver_ = std::make_unique<FrameDriver>(layout, settings, switches_.steps >= 0 ? kEveryWake : kFallbackRefreshRate);
   for (auto& s : surfaces_) Refill(*s);
-  FollowRate();
+  if (switches_.steps < 0) FollowRate();
   if (switches_.steps >= 0) {
     // The headless player's run: simulated time, each wake-up when the next
     // step falls due, then still.
