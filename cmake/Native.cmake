@@ -129,6 +129,7 @@ if(KV_TESTS)
   target_link_libraries(kv-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
   file(GLOB KV_WAYLAND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wayland/*.cpp)
   add_executable(kv_wayland_tests ${KV_WAYLAND_TESTS} ${CMAKE_SOURCE_DIR}/linux/wayland/OutputPlacement.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSwitches.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
   target_compile_definitions(kv_wayland_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
                                                      KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"

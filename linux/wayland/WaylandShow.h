@@ -12,30 +12,10 @@
 // SIGTERM or SIGINT end the show; outputs come and go during it.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
 #include "linux/HackOptions.h"
+#include "linux/wayland/WaylandSwitches.h"
 
 namespace kv {
-
-// What the tests may ask of the Wayland front end, from the environment
-// variable KV_WAYLAND_TEST: a comma-separated list of
-//   no-layer-shell   behave as on a compositor without the layer-shell
-//   seed=N           start every layout from the headless player's seed N
-//   steps=K          run K steps at once after each layout and stay still
-struct WaylandTestSwitches {
-  bool hideLayerShell = false;
-  std::optional<uint32_t> seed;
-  long steps = -1;
-};
-// Raises OptionError for an item it does not know.
-WaylandTestSwitches ParseWaylandTestSwitches(const char* text);
-
-// Whether the program shows on Wayland: asked for with --wayland, or on a
-// Wayland desktop (WAYLAND_DISPLAY set) when no X window was asked for.
-bool ShowsOnWayland(const HackOptions& options, const char* waylandDisplay);
 
 // Runs the show until it ends; returns the exit code (1 with a message on
 // stderr when the compositor cannot be reached or goes away).
