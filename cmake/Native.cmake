@@ -120,6 +120,19 @@ if(KV_TESTS)
   gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
 endif()
 
+# GNOME's way to the show after idle time: a small program on the session
+# bus (libdbus) that runs the installed show when GNOME's idle monitor fires.
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+add_executable(kestrano-vexa-idle ${CMAKE_SOURCE_DIR}/linux/idle/main.cpp ${CMAKE_SOURCE_DIR}/linux/idle/IdleOptions.cpp)
+kv_include_root(kestrano-vexa-idle PRIVATE linux)
+target_compile_definitions(kestrano-vexa-idle PRIVATE
+                           KV_INSTALLED_HACK="${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/kestrano-vexa")
+target_link_libraries(kestrano-vexa-idle PRIVATE kv_config kv_version PkgConfig::DBUS)
+install(TARGETS kestrano-vexa-idle DESTINATION bin)
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/kestrano-vexa-idle\"
+                COMMAND_ERROR_IS_FATAL ANY)")
+
 if(KV_TESTS)
   # The Wayland tests: each runs a headless sway of its own as a throw-away
   # user, so they run side by side. The pure parts (placement, switches) are
@@ -130,12 +143,14 @@ if(KV_TESTS)
   file(GLOB KV_WAYLAND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wayland/*.cpp)
   add_executable(kv_wayland_tests ${KV_WAYLAND_TESTS} ${CMAKE_SOURCE_DIR}/linux/wayland/OutputPlacement.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSwitches.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/idle/IdleOptions.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
   target_compile_definitions(kv_wayland_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
                                                      KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
-                                                     KV_POINTER_PATH="$<TARGET_FILE:kv-virtual-pointer>")
+                                                     KV_POINTER_PATH="$<TARGET_FILE:kv-virtual-pointer>"
+                                                     KV_IDLE_PATH="$<TARGET_FILE:kestrano-vexa-idle>")
   kv_include_root(kv_wayland_tests PRIVATE linux tests/wayland)
   target_link_libraries(kv_wayland_tests PRIVATE kv_run kv_config kv_version PNG::PNG GTest::gtest GTest::gtest_main)
-  add_dependencies(kv_wayland_tests kestrano-vexa kestrano-play kv-virtual-pointer)
+  add_dependencies(kv_wayland_tests kestrano-vexa kestrano-play kv-virtual-pointer kestrano-vexa-idle)
   gtest_discover_tests(kv_wayland_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wayland)
 endif()

@@ -26,7 +26,7 @@ install_missing() {
 }
 
 linux_packages=(cmake ninja-build g++ zlib1g-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
-                libwayland-dev wayland-protocols xz-utils)
+                libwayland-dev wayland-protocols xz-utils pkg-config libdbus-1-dev)
 if [ "${1:-}" = linux ]; then
   install_missing "${linux_packages[@]}"
   bash "$(dirname "$0")/fetch-wayland-protocols.sh"
@@ -43,7 +43,7 @@ packages=(
   zlib1g-dev libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick locales
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxdamage-dev xscreensaver
-  libwayland-dev wayland-protocols xz-utils sway grim swayidle wtype mutter dbus-daemon libdbus-1-dev
+  libwayland-dev wayland-protocols xz-utils pkg-config libdbus-1-dev sway grim swayidle wtype mutter dbus-daemon
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   python3 python3-pil
   emscripten chromium

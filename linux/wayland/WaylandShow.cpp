@@ -882,6 +882,12 @@ void WaylandShow::Relayout(Micros now) {
     return;
   }
   for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+  if (options_.fps)
+    for (size_t i = 0; i < ready.size(); ++i) {
+      const Rect& d = monitors[i].area;
+      std::printf("output %s: %dx%d device pixels at %d,%d%s\n", ready[i]->output->name.c_str(), d.Width(), d.Height(),
+                  d.left, d.top, monitors[i].primary ? ", the main one" : "");
+    }
   driver_.reset();
   if (switches_.seed && (firstLayout_ || switches_.steps >= 0))
     Randomize(*switches_.seed);

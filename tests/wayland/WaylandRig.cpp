@@ -206,7 +206,7 @@ size_t CountColour(const Picture& p, uint32_t colour) {
   return n;
 }
 
-Sway::Sway(const Account& account, const std::string& firstMode) : account_(account) {
+Sway::Sway(const Account& account, const std::string& firstMode) : account_(account), prefix_("HEADLESS-") {
   const std::string config = account.Folder() + "/sway.config";
   {
     std::ofstream out(config);
@@ -215,40 +215,46 @@ Sway::Sway(const Account& account, const std::string& firstMode) : account_(acco
   }
   if (account.Switches() && chown(config.c_str(), account.Uid(), account.Gid()) != 0)
     throw std::runtime_error("chown " + config + " failed");
-  Env env{{"PATH", "/usr/bin:/bin"},
-          {"HOME", account.Folder()},
-          {"XDG_RUNTIME_DIR", account.Folder()},
-          {"WLR_BACKENDS", "headless"},
-          {"WLR_LIBINPUT_NO_DEVICES", "1"},
-          {"WLR_RENDERER", "pixman"}};
-  sway_ = std::make_unique<Process>(account, std::vector<std::string>{"sway", "-c", config}, env);
+  ipcSocket_ = account.Folder() + "/sway-1.sock";
+  Start(Env{{"WLR_BACKENDS", "headless"}, {"SWAYSOCK", ipcSocket_}, {"CONFIG", config}}, "wayland-1", "HEADLESS-1");
+}
+
+Sway::Sway(NestedIn nested) : account_(nested.parent.account_), parent_(&nested.parent), prefix_("WL-") {
+  const Sway& parent = nested.parent;
+  ipcSocket_ = account_.Folder() + "/sway-2.sock";
+  Env env = parent.ClientEnv();
+  env.insert({{"WLR_BACKENDS", "wayland"}, {"WLR_WL_OUTPUTS", "1"}, {"CONFIG", account_.Folder() + "/sway.config"}});
+  env["SWAYSOCK"] = ipcSocket_;
+  Start(env, "wayland-2", "WL-1");
+}
+
+void Sway::Start(const Env& env, const std::string& display, const std::string& firstOutput) {
+  display_ = display;
+  Env all{{"PATH", "/usr/bin:/bin"},         {"HOME", account_.Folder()},  {"XDG_RUNTIME_DIR", account_.Folder()},
+          {"WLR_LIBINPUT_NO_DEVICES", "1"}, {"WLR_RENDERER", "pixman"}};
+  for (const auto& [name, value] : env) all[name] = value;
+  const std::string config = all["CONFIG"];
+  all.erase("CONFIG");
+  sway_ = std::make_unique<Process>(account_, std::vector<std::string>{"sway", "-c", config}, all);
   // Ready once both sockets are there.
   const bool up = WaitUntil(
       [&] {
-        if (!sway_->Running()) return false;
-        DIR* dir = opendir(account.Folder().c_str());
-        if (!dir) return false;
-        bool display = false;
-        while (dirent* entry = readdir(dir)) {
-          const std::string name = entry->d_name;
-          if (name == "wayland-1") display = true;
-          if (name.rfind("sway-ipc.", 0) == 0) ipcSocket_ = account.Folder() + "/" + name;
-        }
-        closedir(dir);
-        return display && !ipcSocket_.empty();
+        struct stat info {};
+        return sway_->Running() && stat((account_.Folder() + "/" + display_).c_str(), &info) == 0 &&
+               stat(ipcSocket_.c_str(), &info) == 0;
       },
       std::chrono::seconds(20));
   if (!up) throw std::runtime_error("sway did not start:\n" + sway_->Output());
   // Its background drawn: from now on a pixel of another colour is a client's.
-  if (!WaitUntil([&] { return CountColour(Shot("HEADLESS-1"), kBackground) > 0; }, std::chrono::seconds(20)))
+  if (!WaitUntil([&] { return CountColour(Shot(firstOutput), kBackground) > 0; }, std::chrono::seconds(20)))
     throw std::runtime_error("sway shows no background:\n" + sway_->Output());
 }
 
 Sway::~Sway() { sway_.reset(); }
 
 Env Sway::ClientEnv() const {
-  return Env{{"PATH", "/usr/bin:/bin"},        {"HOME", account_.Folder()},   {"XDG_RUNTIME_DIR", account_.Folder()},
-             {"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", ipcSocket_},     {"LANG", "C.UTF-8"}};
+  return Env{{"PATH", "/usr/bin:/bin"},     {"HOME", account_.Folder()}, {"XDG_RUNTIME_DIR", account_.Folder()},
+             {"WAYLAND_DISPLAY", display_}, {"SWAYSOCK", ipcSocket_},   {"LANG", "C.UTF-8"}};
 }
 
 void Sway::Command(const std::string& command) {
@@ -262,10 +268,17 @@ void Sway::Command(const std::string& command) {
 
 std::string Sway::CreateOutput(const std::string& mode, int scale, int x, int y) {
   Command("create_output");
-  const std::string name = "HEADLESS-" + std::to_string(++outputs_);
-  Command("output " + name + " mode " + mode + " scale " + std::to_string(scale) + " pos " + std::to_string(x) + " " +
-          std::to_string(y));
+  const std::string name = prefix_ + std::to_string(++outputs_);
+  if (!mode.empty())
+    Command("output " + name + " mode " + mode + " scale " + std::to_string(scale) + " pos " + std::to_string(x) +
+            " " + std::to_string(y));
   return name;
+}
+
+void Sway::RemoveOutput(const std::string& name) {
+  ASSERT_NE(parent_, nullptr) << "only a nested sway's outputs can go";
+  // The wayland backend's windows are titled "wlroots - <output>".
+  const_cast<Sway*>(parent_)->Command("[title=\"^wlroots - " + name + "$\"] kill");
 }
 
 Picture Sway::Shot(const std::string& output) {

@@ -87,12 +87,18 @@ size_t CountColour(const Picture& p, uint32_t colour);
 // output is a pixel the show did not cover.
 constexpr uint32_t kBackground = 0x305030;
 
-// A headless sway (pixman renderer, no input devices) run by the account,
-// its first output HEADLESS-1 at `firstMode` ("1280x720"). Ended by the
-// destructor.
+// A sway run by the account, pixman renderer, no input devices, ended by
+// the destructor: either headless, its first output HEADLESS-1 at
+// `firstMode` ("1280x720"), or nested in another sway (its outputs WL-1,
+// WL-2 ... are windows there, which is how an output can be taken away:
+// sway 1.7 cannot disable a headless output).
 class Sway {
  public:
   Sway(const Account& account, const std::string& firstMode);
+  struct NestedIn {
+    const Sway& parent;
+  };
+  explicit Sway(NestedIn nested);
   ~Sway();
   Sway(const Sway&) = delete;
   Sway& operator=(const Sway&) = delete;
@@ -101,18 +107,25 @@ class Sway {
   Env ClientEnv() const;
   // A sway command through swaymsg; fails the test when sway refuses it.
   void Command(const std::string& command);
-  // Adds an output (HEADLESS-N, N counting on) and returns its name.
-  std::string CreateOutput(const std::string& mode, int scale, int x, int y);
+  // Adds an output and returns its name. A headless output gets that mode,
+  // scale and place; a nested one is the size its window gets.
+  std::string CreateOutput(const std::string& mode = "", int scale = 1, int x = 0, int y = 0);
+  // Takes a nested sway's output away (its window in the parent is closed).
+  void RemoveOutput(const std::string& name);
   // The output's device pixels now.
   Picture Shot(const std::string& output);
   // Ends the compositor at once (SIGKILL), as a crash would.
   void Kill();
-  pid_t Pid() const { return sway_->Pid(); }
 
  private:
+  void Start(const Env& env, const std::string& display, const std::string& firstOutput);
+
   const Account& account_;
+  const Sway* parent_ = nullptr;
   std::unique_ptr<Process> sway_;
+  std::string display_;
   std::string ipcSocket_;
+  std::string prefix_;  // of its outputs' names
   int outputs_ = 1;
   int shots_ = 0;
 };

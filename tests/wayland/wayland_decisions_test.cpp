@@ -139,11 +139,11 @@ TEST(WaylandTestSwitches, ReadsTheListAndRefusesWhatItDoesNotKnow) {
       {"no-layer-shell", true, true, std::nullopt, -1},
       {"seed=7,steps=4000", true, false, 7u, 4000},
       {"no-layer-shell,seed=4294967295,steps=0,", true, true, 4294967295u, 0},
-      {"seed=", false},
-      {"seed=4294967296", false},
-      {"steps=-1", false},
-      {"steps=12x", false},
-      {"layer-shell", false},
+      {"seed=", false, false, std::nullopt, -1},
+      {"seed=4294967296", false, false, std::nullopt, -1},
+      {"steps=-1", false, false, std::nullopt, -1},
+      {"steps=12x", false, false, std::nullopt, -1},
+      {"layer-shell", false, false, std::nullopt, -1},
   };
   for (const Case& c : cases) {
     const std::string name = c.text ? c.text : "(unset)";

@@ -105,6 +105,8 @@ struct SameAsPlayerCase {
   const char* switches;
 };
 
+void PrintTo(const SameAsPlayerCase& c, std::ostream* out) { *out << c.name; }
+
 class SameAsPlayer : public SwayShow, public ::testing::WithParamInterface<SameAsPlayerCase> {};
 
 TEST_P(SameAsPlayer, OnAPlainAndAScaledOutput) {
@@ -148,6 +150,8 @@ struct EndCase {
   std::vector<std::string> ending;  // one that must
 };
 
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
 class EndedBy : public SwayShow, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndedBy, Input) {
@@ -175,17 +179,41 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"Click", {}, {"pointer", "wait", "700", "click"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With the show on the main output only, an output added stays black
+// beside it; the main one going away hands the show to the other. (In a
+// sway nested in the headless one: its outputs are windows there, which
+// can be closed.)
 TEST_F(SwayShow, FollowsOutputsAddedAndRemoved) {
-  StartShow();
-  ASSERT_TRUE(Covered("HEADLESS-1")) << show_->Output();
-  const std::string scaled = AddScaledOutput();
-  EXPECT_TRUE(Covered(scaled)) << "the added output";
-  // Disabled, an output leaves the compositor's list.
-  sway_->Command("output HEADLESS-1 disable");
-  EXPECT_FALSE(show_->Wait(seconds(1))) << show_->Output();
-  EXPECT_TRUE(Covered(scaled)) << "after HEADLESS-1 went";
-  sway_->Command("output HEADLESS-1 enable");
-  EXPECT_TRUE(Covered("HEADLESS-1")) << "HEADLESS-1 back";
+  Sway nested(Sway::NestedIn{*sway_});
+  Env env = nested.ClientEnv();
+  show_ = std::make_unique<Process>(*account_, std::vector<std::string>{program_, "--monitor-mode", "2", "--fps"}, env);
+  const auto covered = [&](const std::string& output) {
+    return WaitUntil(
+        [&] {
+          const Picture p = nested.Shot(output);
+          return CountColour(p, kBackground) == 0 && CountColour(p, 0) < p.pixels.size();
+        },
+        seconds(15));
+  };
+  ASSERT_TRUE(covered("WL-1")) << show_->Output();
+  const std::string added = nested.CreateOutput();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Picture p = nested.Shot(added);
+        return CountColour(p, 0) == p.pixels.size();
+      },
+      seconds(15)))
+      << "the added output is not kept black beside the main one";
+  nested.RemoveOutput("WL-1");
+  // The show laid out afresh for the output left: its rails from edge to edge.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Picture p = nested.Shot(added);
+        return CountColour(p, kBackground) == 0 && HasRailAcross(p);
+      },
+      seconds(25)))
+      << "no show across the output left";
+  EXPECT_TRUE(show_->Running()) << show_->Output();
   show_->Signal(SIGTERM);
   ASSERT_TRUE(show_->Wait(seconds(5)));
   EXPECT_EQ(show_->ExitCode(), 0) << show_->Output();
