@@ -220,6 +220,8 @@ struct Surface {
   int32_t fractionalScale120 = 0;  // 0: none offered
   bool configured = false;
   int32_t logicalWidth = 0, logicalHeight = 0;
+  bool fullscreen = false;  // a window the compositor made fullscreen
+  bool fullscreenTold = false;
   int32_t bufferScale = 1;         // the scale the buffers were made for
   Rect device;                     // on the device-pixel desktop
   std::unique_ptr<ShmBuffer> buffers[2];
@@ -350,10 +352,14 @@ const zwlr_layer_surface_v1_listener kLayerListener = {
 
 // The toplevel's size comes first, the surface's configure (to acknowledge) after it.
 const xdg_toplevel_listener kToplevelListener = {
-    .configure = [](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    .configure = [](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
       auto* s = static_cast<Surface*>(data);
       s->logicalWidth = width;
       s->logicalHeight = height;
+      s->fullscreen = false;
+      for (const auto* state = static_cast<const uint32_t*>(states->data);
+           reinterpret_cast<const char*>(state) < static_cast<const char*>(states->data) + states->size; ++state)
+        s->fullscreen = s->fullscreen || *state == XDG_TOPLEVEL_STATE_FULLSCREEN;
     },
     .close = [](void* data, xdg_toplevel*) { static_cast<Surface*>(data)->show->WindowClosed(); },
     .configure_bounds = [](auto...) {},
@@ -634,6 +640,11 @@ void WaylandShow::SurfaceConfigured(Surface& surface, int32_t width, int32_t hei
   if (height <= 0)
     height = surface.output->logicalHeight > 0 ? surface.output->logicalHeight : surface.output->modeHeight;
   if (!surface.configured || width != surface.logicalWidth || height != surface.logicalHeight) layoutWanted_ = true;
+  if (surface.toplevel && options_.fps && surface.fullscreen != surface.fullscreenTold) {
+    std::printf("window on %s: %s, %dx%d\n", surface.output->name.c_str(),
+                surface.fullscreen ? "fullscreen" : "not fullscreen", width, height);
+    surface.fullscreenTold = surface.fullscreen;
+  }
   surface.configured = true;
   surface.logicalWidth = width;
   surface.logicalHeight = height;
@@ -1002,6 +1013,8 @@ int RunWaylandShow(const HackOptions& options, const WaylandTestSwitches& switch
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
   // A compositor that goes away must not kill us with SIGPIPE before we can say so.
   signal(SIGPIPE, SIG_IGN);
+  // What --fps tells goes out line by line, also into a file or a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     WaylandShow show(options, switches);
     return show.Run();

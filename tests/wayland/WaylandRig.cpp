@@ -296,6 +296,52 @@ void Sway::Kill() {
   sway_->Wait(std::chrono::seconds(5));
 }
 
+Mutter::Mutter(const Account& account, const std::string& mode) : account_(account) {
+  const Env base{{"PATH", "/usr/bin:/bin"}, {"HOME", account.Folder()}, {"XDG_RUNTIME_DIR", account.Folder()}};
+  const std::string bus = account.Folder() + "/bus";
+  bus_ = std::make_unique<Process>(
+      account, std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, base);
+  struct stat info {};
+  if (!WaitUntil([&] { return stat(bus.c_str(), &info) == 0; }, std::chrono::seconds(20)))
+    throw std::runtime_error("dbus-daemon did not start:\n" + bus_->Output());
+  Env env = ClientEnv();
+  env.erase("WAYLAND_DISPLAY");
+  mutter_ = std::make_unique<Process>(account,
+                                      std::vector<std::string>{"mutter", "--headless", "--wayland", "--no-x11",
+                                                               "--virtual-monitor", mode, "--wayland-display=wayland-m"},
+                                      env);
+  const std::string socket = account.Folder() + "/wayland-m";
+  if (!WaitUntil([&] { return mutter_->Running() && stat(socket.c_str(), &info) == 0; }, std::chrono::seconds(30)))
+    throw std::runtime_error("mutter did not start:\n" + mutter_->Output());
+}
+
+Mutter::~Mutter() {
+  mutter_.reset();
+  bus_.reset();
+}
+
+Env Mutter::ClientEnv() const {
+  return Env{{"PATH", "/usr/bin:/bin"},
+             {"HOME", account_.Folder()},
+             {"XDG_RUNTIME_DIR", account_.Folder()},
+             {"WAYLAND_DISPLAY", "wayland-m"},
+             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + account_.Folder() + "/bus"},
+             {"LANG", "C.UTF-8"}};
+}
+
+long Mutter::IdleMillis() const {
+  Process call(account_,
+               {"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.IdleMonitor", "--object-path",
+                "/org/gnome/Mutter/IdleMonitor/Core", "--method", "org.gnome.Mutter.IdleMonitor.GetIdletime"},
+               ClientEnv());
+  if (!call.Wait(std::chrono::seconds(10)) || call.ExitCode() != 0)
+    throw std::runtime_error("GetIdletime failed:\n" + call.Output());
+  // "(uint64 1234,)"
+  const std::string text = call.Output();
+  const size_t digits = text.find_first_of("0123456789", text.find("uint64"));
+  return digits == std::string::npos ? -1 : std::atol(text.c_str() + digits);
+}
+
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
   while (true) {

@@ -130,6 +130,26 @@ class Sway {
   int shots_ = 0;
 };
 
+// GNOME's compositor headless (mutter --headless, one virtual monitor at
+// `mode`) on a session bus of its own, run by the account. It offers no
+// layer-shell and has no screen copy; its idle monitor is on that bus.
+class Mutter {
+ public:
+  Mutter(const Account& account, const std::string& mode);
+  ~Mutter();
+  Mutter(const Mutter&) = delete;
+  Mutter& operator=(const Mutter&) = delete;
+
+  Env ClientEnv() const;
+  // How long the session has been idle, as its idle monitor says.
+  long IdleMillis() const;
+
+ private:
+  const Account& account_;
+  std::unique_ptr<Process> bus_;
+  std::unique_ptr<Process> mutter_;
+};
+
 // Asks `done` every 100 ms until it answers true or `timeout` has passed;
 // returns its last answer.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
