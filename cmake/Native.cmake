@@ -100,6 +100,8 @@ install(FILES ${KV_HACK_MAN} DESTINATION share/man/man6)
 # The helper's page is the program's (a section of it).
 file(WRITE ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 ".so man6/kestrano-vexa.6\n")
 install(FILES ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 DESTINATION share/man/man6)
+file(WRITE ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-idle.6 ".so man6/kestrano-vexa.6\n")
+install(FILES ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-idle.6 DESTINATION share/man/man6)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa-xscreensaver DESTINATION bin)
 
 if(KV_TESTS)
