@@ -925,6 +925,8 @@ void WaylandShow::Relayout(Micros now) {
 
 // --- The loop ---
 
+constexpr Micros kEventDelay = 50'000;
+
 int WaylandShow::Run() {
   display_ = wl_display_connect(nullptr);
   if (!display_) {
@@ -961,7 +963,15 @@ int WaylandShow::Run() {
       }
     }
 
+    // A surface that was not ready at its frame goes out once it is.
+    for (auto& surface : surfaces_)
+      if (!surface->damage.empty()) Flush(*surface);
+
     // Wait for the next wake-up, an event from the compositor or a signal.
+    // A short wait (frames going out) does not watch the connection: the
+    // compositor answers every frame (its callback, the buffer's release),
+    // and waking for those would triple the wake-ups. What came meanwhile is
+    // read after the wait, kEventDelay later at most.
     while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
     short events = POLLIN;
     if (wl_display_flush(display_) < 0) {
@@ -974,12 +984,17 @@ int WaylandShow::Run() {
     }
     pollfd fd{wl_display_get_fd(display_), events, 0};
     const Micros wait = wake_ == FrameDriver::kNever || !driver_ ? -1 : std::max<Micros>(0, wake_ - MonotonicMicros());
+    const bool watch = wait < 0 || wait > kEventDelay || (events & POLLOUT);
     const timespec timeout{static_cast<time_t>(std::max<Micros>(0, wait) / 1000000),
                            static_cast<long>(std::max<Micros>(0, wait) % 1000000) * 1000};
     sigset_t unblocked;
     sigemptyset(&unblocked);
     slept = wait != 0;
-    const int ready = ppoll(&fd, 1, wait < 0 ? nullptr : &timeout, &unblocked);
+    int ready = ppoll(watch ? &fd : nullptr, watch ? 1 : 0, wait < 0 ? nullptr : &timeout, &unblocked);
+    if (!watch) {
+      fd.revents = 0;
+      ready = poll(&fd, 1, 0);
+    }
     if (ready > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) {
       if (wl_display_read_events(display_) < 0) {
         status = Fail("the Wayland compositor went away (" + std::string(std::strerror(errno)) + ")");
