@@ -48,6 +48,10 @@ bool StopSignalPending() {
   return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
 }
 
+// How long every surface may wait for the compositor's next frame callback
+// before the show counts as unseen and pauses.
+constexpr Micros kUnseenAfter = 1'000'000;
+
 // Rectangle lists stay short: past this many, a list becomes its bounding box.
 constexpr size_t kMostRects = 24;
 
@@ -156,6 +160,7 @@ class WaylandShow : public FramePresenter {
   void SurfaceClosed(Surface& surface);
   void SurfaceScale(Surface& surface, int32_t scale120);
   void FrameCallbackDone(Surface& surface);
+  void PauseWhileUnseen(Micros now);
   void Presented(Surface& surface, Micros when, uint32_t refreshNanos);
   void SeatCapabilities(Seat& seat, uint32_t capabilities);
   void PointerAt(wl_surface* surface, double x, double y);
@@ -226,6 +231,7 @@ struct Surface {
   Rect device;                     // on the device-pixel desktop
   std::unique_ptr<ShmBuffer> buffers[2];
   wl_callback* frameCallback = nullptr;  // until it fires, no new commit
+  Micros committedAt = 0;                // when the frame it waits for went out
   std::vector<Rect> damage;              // changed since the last commit, desktop pixels
   // (struct: the request that makes one has the same name)
   struct wp_presentation_feedback* feedback = nullptr;
@@ -707,7 +713,25 @@ void WaylandShow::EndByInput(const char* what) {
 }
 
 void WaylandShow::FrameCallbackDone(Surface& surface) {
+  if (driver_ && driver_->Paused()) {
+    // Seen again: the show goes on where it stopped.
+    driver_->Resume(MonotonicMicros());
+    wake_ = MonotonicMicros();
+  }
   if (!surface.damage.empty()) Flush(surface);
+}
+
+// A compositor asks for no frames of a surface nobody sees (an output
+// switched off, a hidden window). When no surface has been asked for a frame
+// for a while, the show pauses: no steps, no frames, no wake-ups; the next
+// frame callback goes on with it.
+void WaylandShow::PauseWhileUnseen(Micros now) {
+  if (!driver_ || driver_->Paused() || driver_->EveryWake() || surfaces_.empty()) return;
+  for (auto& s : surfaces_)
+    if (!s->frameCallback || now - s->committedAt < kUnseenAfter) return;
+  driver_->Pause(now);
+  wake_ = FrameDriver::kNever;
+  if (options_.fps) std::printf("no output shows the show: paused\n");
 }
 
 void WaylandShow::Presented(Surface& surface, Micros when, uint32_t refreshNanos) {
@@ -805,6 +829,7 @@ void WaylandShow::Flush(Surface& surface) {
                              r.Height());
   surface.damage.clear();
   surface.frameCallback = wl_surface_frame(surface.surface);
+  surface.committedAt = MonotonicMicros();
   wl_callback_add_listener(surface.frameCallback, &kFrameListener, &surface);
   // Now and then the compositor tells when a frame reached the screen and
   // its refresh period: the frames then fall on its vertical blanks.
@@ -954,6 +979,7 @@ int WaylandShow::Run() {
     const Micros now = MonotonicMicros();
     if (layoutWanted_) Relayout(now);
     if (rateWanted_) FollowRate();
+    PauseWhileUnseen(now);
     if (driver_ && now >= wake_) {
       wake_ = driver_->Wake(now, *this);
       if (driver_->Stopped()) {

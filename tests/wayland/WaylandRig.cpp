@@ -176,6 +176,21 @@ std::string Process::Output() const {
   return text.str();
 }
 
+long WakeUps(pid_t pid) {
+  long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return -1;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(line.c_str() + 24);
+  }
+  closedir(dir);
+  return total;
+}
+
 Picture ReadPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -279,6 +294,13 @@ void Sway::RemoveOutput(const std::string& name) {
   ASSERT_NE(parent_, nullptr) << "only a nested sway's outputs can go";
   // The wayland backend's windows are titled "wlroots - <output>".
   const_cast<Sway*>(parent_)->Command("[title=\"^wlroots - " + name + "$\"] kill");
+}
+
+void Sway::HideOutput(const std::string& name, bool hidden) {
+  ASSERT_NE(parent_, nullptr) << "only a nested sway's outputs can be hidden";
+  auto* parent = const_cast<Sway*>(parent_);
+  parent->Command("[title=\"^wlroots - " + name + "$\"] move to workspace " + (hidden ? "9" : "1"));
+  parent->Command("workspace 1");
 }
 
 Picture Sway::Shot(const std::string& output) {

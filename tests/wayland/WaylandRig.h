@@ -72,6 +72,10 @@ class Process {
   std::string outputPath_;
 };
 
+// How often a process has gone to sleep and woken up (voluntary context
+// switches, all its threads).
+long WakeUps(pid_t pid);
+
 // The pixels of an output as 0xRRGGBB, row by row.
 struct Picture {
   int width = 0, height = 0;
@@ -112,6 +116,10 @@ class Sway {
   std::string CreateOutput(const std::string& mode = "", int scale = 1, int x = 0, int y = 0);
   // Takes a nested sway's output away (its window in the parent is closed).
   void RemoveOutput(const std::string& name);
+  // Hides a nested sway's output (its window goes to a workspace of the
+  // parent that no output shows) or shows it again: the parent then asks it
+  // for no frames, as for an output switched off.
+  void HideOutput(const std::string& name, bool hidden);
   // The output's device pixels now.
   Picture Shot(const std::string& output);
   // Ends the compositor at once (SIGKILL), as a crash would.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,31 @@ TEST_F(SwayShow, FollowsOutputsAddedAndRemoved) {
   show_->Signal(SIGTERM);
   ASSERT_TRUE(show_->Wait(seconds(5)));
   EXPECT_EQ(show_->ExitCode(), 0) << show_->Output();
+}
+
+// An output nobody sees asks for no frames: the show pauses and sleeps, and
+// goes on once the output is seen again.
+TEST_F(SwayShow, SleepsWhileNoOutputIsSeen) {
+  Sway nested(Sway::NestedIn{*sway_});
+  show_ = std::make_unique<Process>(*account_, std::vector<std::string>{program_, "--fps"}, nested.ClientEnv());
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const Picture p = nested.Shot("WL-1");
+        return CountColour(p, kBackground) == 0 && HasRailAcross(p);
+      },
+      seconds(25)))
+      << "no tracks\n" << show_->Output();
+  nested.HideOutput("WL-1", true);
+  ASSERT_TRUE(WaitUntil([&] { return show_->Output().find("paused") != std::string::npos; }, seconds(10)))
+      << show_->Output();
+  const long before = WakeUps(show_->Pid());
+  std::this_thread::sleep_for(seconds(2));
+  EXPECT_LE(WakeUps(show_->Pid()) - before, 2) << "wake-ups in 2 s while unseen";
+  nested.HideOutput("WL-1", false);
+  const Picture first = nested.Shot("WL-1");
+  EXPECT_TRUE(WaitUntil([&] { return nested.Shot("WL-1").pixels != first.pixels; }, seconds(15)))
+      << "the show did not go on\n" << show_->Output();
+  EXPECT_TRUE(show_->Running()) << show_->Output();
 }
 
 TEST_F(SwayShow, EndsWithAMessageWhenTheCompositorDies) {
