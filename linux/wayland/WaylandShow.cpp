@@ -35,6 +35,8 @@
 
 namespace kv {
 
+class WaylandShow;
+
 namespace {
 
 constexpr char kProgram[] = "kestrano-vexa";
@@ -119,6 +121,7 @@ class ShmBuffer {
 };
 
 struct Output {
+  WaylandShow* show = nullptr;
   uint32_t globalName = 0;
   wl_output* output = nullptr;
   uint32_t version = 0;
@@ -156,6 +159,10 @@ class WaylandShow : public FramePresenter {
   void Global(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
   void GlobalRemoved(uint32_t name);
   void OutputDone(Output& output);
+  void OutputChanged() {
+    layoutWanted_ = true;
+    rateWanted_ = true;
+  }
   void SurfaceConfigured(Surface& surface, int32_t width, int32_t height);
   void SurfaceClosed(Surface& surface);
   void SurfaceScale(Surface& surface, int32_t scale120);
@@ -227,7 +234,6 @@ struct Surface {
   int32_t logicalWidth = 0, logicalHeight = 0;
   bool fullscreen = false;  // a window the compositor made fullscreen
   bool fullscreenTold = false;
-  int32_t bufferScale = 1;         // the scale the buffers were made for
   Rect device;                     // on the device-pixel desktop
   std::unique_ptr<ShmBuffer> buffers[2];
   wl_callback* frameCallback = nullptr;  // until it fires, no new commit
@@ -293,6 +299,8 @@ const wl_output_listener kOutputListener = {
     .done = [](void* data, wl_output*) {
       auto* o = static_cast<Output*>(data);
       o->done = true;
+      // A new place, scale or mode: the layout and the frame rate follow.
+      o->show->OutputChanged();
     },
     .scale = [](void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->scale = std::max(1, factor); },
     .name = [](void* data, wl_output*, const char* name) { static_cast<Output*>(data)->name = name ? name : ""; },
@@ -525,6 +533,7 @@ void WaylandShow::Global(wl_registry* registry, uint32_t name, const char* inter
       }
   } else if (i == wl_output_interface.name) {
     auto o = std::make_unique<Output>();
+    o->show = this;
     o->globalName = name;
     o->version = std::min(version, 4u);
     o->output = Bind<wl_output>(registry, name, wl_output_interface, version, 4);
@@ -909,7 +918,6 @@ void WaylandShow::Relayout(Micros now) {
     } else {
       wl_surface_set_buffer_scale(s.surface, whole ? scale120 / kScaleUnit : 1);
     }
-    s.bufferScale = scale120;
     Refill(s);
   }
 

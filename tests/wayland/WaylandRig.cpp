@@ -373,12 +373,14 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   }
 }
 
-Picture PlayerPicture(const std::string& monitors, uint32_t seed, long steps) {
+Picture PlayerPicture(const std::string& monitors, uint32_t seed, long steps, const std::vector<std::string>& settings) {
   char folder[] = "/tmp/kv-wayland-player-XXXXXX";
   if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
   const std::string k = std::to_string(steps);
-  const int rc = RunHere({KV_PLAYER_PATH, "--monitors", monitors, "--seed", std::to_string(seed), "--ticks", k,
-                          "--frames", k, "--out", folder});
+  std::vector<std::string> argv{KV_PLAYER_PATH, "--monitors", monitors, "--seed", std::to_string(seed), "--ticks", k,
+                                "--frames", k, "--out", folder};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  const int rc = RunHere(argv);
   if (rc != 0) throw std::runtime_error("kestrano-play failed");
   Picture p = ReadPng(std::string(folder) + "/frame-" + k + ".png");
   RunHere({"rm", "-rf", folder});

@@ -163,7 +163,8 @@ class Mutter {
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // Runs the headless player (as this process's user) and returns the whole
-// virtual screen after `steps` steps.
-Picture PlayerPicture(const std::string& monitors, uint32_t seed, long steps);
+// virtual screen after `steps` steps; `settings` are more of its options.
+Picture PlayerPicture(const std::string& monitors, uint32_t seed, long steps,
+                      const std::vector<std::string>& settings = {});
 
 }  // namespace kvtest

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,28 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, SameAsPlayer,
                          ::testing::Values(SameAsPlayerCase{"LayerShell", ""},
                                            SameAsPlayerCase{"FullscreenWindow", "no-layer-shell,"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One show across two outputs whose border falls inside a 2x2 block (the
+// first output is 1281 pixels wide): each output gets its part of the cut
+// blocks, the player's pixels again.
+TEST_F(SwayShow, OneShowAcrossOutputsCutAtTheBorder) {
+  constexpr uint32_t kSeed = 3;
+  constexpr long kSteps = 6000;  // a train crosses the border
+  sway_->Command("output HEADLESS-1 mode 1281x1440");
+  const std::string second = sway_->CreateOutput("2560x1440", 1, 1281, 0);
+  StartShow("seed=" + std::to_string(kSeed) + ",steps=" + std::to_string(kSteps), {"--monitor-mode", "1"});
+  const Picture player = PlayerPicture("1281x1440+0+0,2560x1440+1281+0", kSeed, kSteps, {"--monitor-mode", "1"});
+  const Picture left = Crop(player, 0, 0, 1281, 1440), right = Crop(player, 1281, 0, 2560, 1440);
+  // The blocks at x = 1280..1281 are cut by the border; a train there makes
+  // neighbouring blocks differ, so a block put one pixel off shows.
+  std::set<uint32_t> colours;
+  for (int y = 0; y < 1440; ++y) colours.insert({left.At(1278, y), left.At(1280, y), right.At(1, y), right.At(3, y)});
+  ASSERT_GT(colours.size(), 4u) << "no train at the border in the player's picture (" << colours.size() << " colours)";
+  EXPECT_TRUE(WaitUntil(
+      [&] { return sway_->Shot("HEADLESS-1").pixels == left.pixels && sway_->Shot(second).pixels == right.pixels; },
+      seconds(20)))
+      << show_->Output();
+}
 
 // What ends the show: a key, a button, a pointer moved beyond the allowance
 // (a smaller move first, which does not). The devices appear on the seat
