@@ -303,9 +303,11 @@ void Sway::HideOutput(const std::string& name, bool hidden) {
   parent->Command("workspace 1");
 }
 
-Picture Sway::Shot(const std::string& output) {
+Picture Sway::Shot(const std::string& output, bool withCursor) {
   const std::string file = account_.Folder() + "/shot-" + std::to_string(++shots_) + ".png";
-  Process grim(account_, {"grim", "-o", output, file}, ClientEnv());
+  std::vector<std::string> argv{"grim", "-o", output, file};
+  if (withCursor) argv.insert(argv.begin() + 1, "-c");
+  Process grim(account_, argv, ClientEnv());
   if (!grim.Wait(std::chrono::seconds(20)) || grim.ExitCode() != 0)
     throw std::runtime_error("grim -o " + output + " failed:\n" + grim.Output());
   Picture p = ReadPng(file);

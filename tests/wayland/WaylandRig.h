@@ -120,8 +120,8 @@ class Sway {
   // parent that no output shows) or shows it again: the parent then asks it
   // for no frames, as for an output switched off.
   void HideOutput(const std::string& name, bool hidden);
-  // The output's device pixels now.
-  Picture Shot(const std::string& output);
+  // The output's device pixels now; with the cursor drawn in, if asked.
+  Picture Shot(const std::string& output, bool withCursor = false);
   // Ends the compositor at once (SIGKILL), as a crash would.
   void Kill();
 

@@ -101,7 +101,7 @@ bool InTwoByTwoBlocks(const Picture& p) {
 // The shows of a seed after so many steps, on a plain output and a scaled
 // one, by layer-shell surfaces and by fullscreen windows: the player's
 // pixels for the same desktop in device pixels, every show pixel a 2x2
-// block on the scaled output, a rail across each.
+// block on the scaled output, a rail across each; no cursor over them.
 struct SameAsPlayerCase {
   const char* name;
   const char* switches;
@@ -135,6 +135,12 @@ TEST_P(SameAsPlayer, OnAPlainAndAScaledOutput) {
   EXPECT_TRUE(HasRailAcross(plain));
   EXPECT_TRUE(HasRailAcross(big));
   EXPECT_TRUE(same) << "the outputs differ from the player's picture\n" << show_->Output();
+
+  // A pointer over the show (a small move: it goes on): no cursor drawn there.
+  const std::string pointer = account_->Install(KV_POINTER_PATH);
+  Process hovering(*account_, {pointer, "wait", "300", "move", "3", "3", "wait", "3000"}, sway_->ClientEnv());
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_TRUE(sway_->Shot("HEADLESS-1", true).pixels == expectedPlain.pixels) << "a cursor over the show";
   EXPECT_TRUE(show_->Running()) << show_->Output();
 }
 
