@@ -20,11 +20,11 @@
 #include "fractional-scale-v1.h"
 #include "linux/wayland/OutputPlacement.h"
 #include "presentation-time.h"
-#include "saver/base/Random.h"
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/DisplayRate.h"
 #include "saver/run/FrameDriver.h"
 #include "saver/run/ScreenLayout.h"
+#include "saver/run/ShowSession.h"
 #include "viewporter.h"
 // The header names a parameter "namespace", a word C++ keeps for itself.
 #define namespace namespace_
@@ -153,6 +153,7 @@ class WaylandShow : public FramePresenter {
 
   // FramePresenter: the changed part goes to the surfaces it lies on.
   void Present(const Stage::Frame& frame) override;
+  void FillBlack(const Rect& area) override;
   void FrameDone() override;
 
   // Listener entry points (public for the C callbacks).
@@ -183,7 +184,8 @@ class WaylandShow : public FramePresenter {
   void CreateSurface(Output& output);
   void DestroySurface(Surface& surface);
   void Relayout(Micros now);
-  void FollowRate();
+  DisplayTiming OutputTiming() const;
+  void FollowRate(Micros now);
   void Draw(Surface& surface, ShmBuffer& buffer, const Rect& screenRect);
   void Flush(Surface& surface);
   void Refill(Surface& surface);
@@ -206,10 +208,9 @@ class WaylandShow : public FramePresenter {
   std::vector<std::unique_ptr<Surface>> surfaces_;
   std::vector<std::unique_ptr<Seat>> seats_;
 
-  std::unique_ptr<FrameDriver> driver_;
-  class StepLimit;
-  std::unique_ptr<StepLimit> stepLimit_;
-  bool firstLayout_ = true;
+  std::unique_ptr<ShowSession> session_;
+  ShowScreen screen_;  // the outputs as the session last got them
+  bool unseenPause_ = false;  // paused because no output asks for frames
   bool layoutWanted_ = false;
   bool rateWanted_ = false;
   Micros wake_ = FrameDriver::kNever;
@@ -261,20 +262,6 @@ struct Seat {
 };
 
 }  // namespace
-
-// Counts steps for steps=K: no step past the limit is counted.
-class WaylandShow::StepLimit : public FrameObserver {
- public:
-  explicit StepLimit(long limit) : limit_(limit) {}
-  void StepRan(size_t, Micros, ShowMode) override {
-    if (steps_ < limit_) ++steps_;
-  }
-  bool Reached() const { return steps_ >= limit_; }
-
- private:
-  long limit_;
-  long steps_ = 0;
-};
 
 namespace {
 
@@ -461,20 +448,13 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
   return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-bool SameLayout(const ScreenLayout& a, const ScreenLayout& b) {
-  if (a.shows.size() != b.shows.size() || !(a.virtualScreen == b.virtualScreen)) return false;
-  for (size_t i = 0; i < a.shows.size(); ++i)
-    if (!(a.shows[i].destination == b.shows[i].destination) || a.shows[i].factor != b.shows[i].factor) return false;
-  return true;
-}
-
 }  // namespace
 
 WaylandShow::WaylandShow(const HackOptions& options, const WaylandTestSwitches& switches)
     : options_(options), switches_(switches) {}
 
 WaylandShow::~WaylandShow() {
-  driver_.reset();
+  session_.reset();
   while (!surfaces_.empty()) DestroySurface(*surfaces_.back());
   for (auto& seat : seats_) {
     if (seat->keyboard) wl_keyboard_destroy(seat->keyboard);
@@ -722,9 +702,10 @@ void WaylandShow::EndByInput(const char* what) {
 }
 
 void WaylandShow::FrameCallbackDone(Surface& surface) {
-  if (driver_ && driver_->Paused()) {
+  if (session_ && unseenPause_) {
     // Seen again: the show goes on where it stopped.
-    driver_->Resume(MonotonicMicros());
+    unseenPause_ = false;
+    session_->Resume(MonotonicMicros());
     wake_ = MonotonicMicros();
   }
   if (!surface.damage.empty()) Flush(surface);
@@ -735,10 +716,11 @@ void WaylandShow::FrameCallbackDone(Surface& surface) {
 // for a while, the show pauses: no steps, no frames, no wake-ups; the next
 // frame callback goes on with it.
 void WaylandShow::PauseWhileUnseen(Micros now) {
-  if (!driver_ || driver_->Paused() || driver_->EveryWake() || surfaces_.empty()) return;
+  if (!session_ || session_->Paused() || session_->Rate() == kEveryWake || surfaces_.empty()) return;
   for (auto& s : surfaces_)
     if (!s->frameCallback || now - s->committedAt < kUnseenAfter) return;
-  driver_->Pause(now);
+  session_->Pause(now);
+  unseenPause_ = true;
   wake_ = FrameDriver::kNever;
   if (options_.fps) std::printf("no output shows the show: paused\n");
 }
@@ -764,6 +746,16 @@ void WaylandShow::Present(const Stage::Frame& frame) {
   }
 }
 
+void WaylandShow::FillBlack(const Rect& area) {
+  for (auto& s : surfaces_) {
+    const Rect part = Intersection(area, s->device);
+    if (part.Empty()) continue;
+    AddRect(s->damage, part);
+    for (auto& b : s->buffers)
+      if (b) AddRect(b->Missing(), part);
+  }
+}
+
 void WaylandShow::FrameDone() {
   for (auto& s : surfaces_)
     if (!s->damage.empty()) Flush(*s);
@@ -771,9 +763,17 @@ void WaylandShow::FrameDone() {
 
 // Draws what the shows hold in `screenRect` (desktop pixels) into the buffer.
 void WaylandShow::Draw(Surface& surface, ShmBuffer& buffer, const Rect& screenRect) {
-  if (!driver_) return;
-  const Stage& stage = driver_->GetStage();
+  if (!session_) return;
+  const Stage& stage = session_->GetStage();
   const size_t stride = static_cast<size_t>(buffer.Width());
+  // What no show covers is black (a layout that no longer puts a show there).
+  for (const Rect& uncovered : session_->Uncovered()) {
+    const Rect r = Intersection(Intersection(screenRect, uncovered), surface.device);
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint32_t* row = buffer.Pixels() + static_cast<size_t>(y - surface.device.top) * stride + (r.left - surface.device.left);
+      std::fill(row, row + r.Width(), kBlack);
+    }
+  }
   for (size_t i = 0; i < stage.ShowCount(); ++i) {
     const ShowPlacement& show = stage.Layout().shows[i];
     const Rect r = Intersection(Intersection(screenRect, show.destination), surface.device);
@@ -853,9 +853,7 @@ void WaylandShow::Flush(Surface& surface) {
 
 // The frame rate: the fastest of the outputs with a show, from the
 // compositor's presentation times or else the output's mode.
-void WaylandShow::FollowRate() {
-  rateWanted_ = false;
-  if (!driver_ || driver_->EveryWake()) return;
+DisplayTiming WaylandShow::OutputTiming() const {
   std::optional<DisplayTiming> fastest;
   for (auto& s : surfaces_) {
     if (!s->configured) continue;
@@ -867,15 +865,23 @@ void WaylandShow::FollowRate() {
     const DisplayTiming timing = ChooseDisplayTiming(answers);
     if (!fastest || Faster(timing.rate, fastest->rate)) fastest = timing;
   }
-  if (!fastest) return;
-  if (!(fastest->rate == driver_->Rate())) {
-    driver_->SetRefreshRate(fastest->rate);
-    if (options_.fps) std::printf("frames at %.2f Hz (%s)\n", RefreshHz(fastest->rate), RateSourceName(fastest->source));
-  }
-  if (fastest->vblank) driver_->LockToVerticalBlank(*fastest->vblank);
+  return fastest.value_or(DisplayTiming{kFallbackRefreshRate, RateSource::Default, std::nullopt});
 }
 
-// The outputs as they are now; a new layout starts the shows afresh.
+void WaylandShow::FollowRate(Micros now) {
+  rateWanted_ = false;
+  if (!session_ || session_->Rate() == kEveryWake) return;
+  const DisplayTiming timing = OutputTiming();
+  if (!(timing.rate == screen_.rate) && options_.fps)
+    std::printf("frames at %.2f Hz (%s)\n", RefreshHz(timing.rate), RateSourceName(timing.source));
+  screen_.rate = timing.rate;
+  screen_.vblank = timing.vblank;
+  // A new rate keeps the shows (the session's rule).
+  session_->Reshape(screen_, now);
+}
+
+// The outputs as they are now; the session's rule decides whether the
+// shows go on or start afresh.
 void WaylandShow::Relayout(Micros now) {
   layoutWanted_ = false;
   std::vector<Surface*> ready;
@@ -885,7 +891,8 @@ void WaylandShow::Relayout(Micros now) {
   for (auto& o : outputs_)
     if (o->done && (!SurfaceOf(*o) || !SurfaceOf(*o)->configured)) return;
   if (ready.empty()) {
-    driver_.reset();
+    // No output: the shows wait for one.
+    if (session_) session_->Pause(now);
     wake_ = FrameDriver::kNever;
     return;
   }
@@ -894,12 +901,9 @@ void WaylandShow::Relayout(Micros now) {
     places.push_back({Rect{s->output->x, s->output->y, s->output->x + s->logicalWidth, s->output->y + s->logicalHeight},
                       s->Scale120()});
   const std::vector<MonitorArea> monitors = DevicePixelDesktop(places);
-  const SaverSettings& settings = options_.settings;
-  const ScreenLayout layout = LayoutScreens(monitors, settings.Monitors, settings.PixelSize);
 
   // Buffers in device pixels: a whole scale through the buffer scale, a
   // fractional one through the viewport.
-  bool buffersChanged = false;
   for (size_t i = 0; i < ready.size(); ++i) {
     Surface& s = *ready[i];
     const int32_t scale120 = s.Scale120();
@@ -909,7 +913,6 @@ void WaylandShow::Relayout(Micros now) {
                       monitors[i].area.top + height};
     if (s.buffers[0] && s.buffers[0]->Width() == width && s.buffers[0]->Height() == height && s.device == device)
       continue;
-    buffersChanged = true;
     s.device = device;
     for (auto& b : s.buffers) b = std::make_unique<ShmBuffer>(shm_, width, height);
     if (s.viewport) {
@@ -921,38 +924,43 @@ void WaylandShow::Relayout(Micros now) {
     Refill(s);
   }
 
-  if (driver_ && SameLayout(driver_->GetStage().Layout(), layout)) {
-    if (buffersChanged) FrameDone();
-    return;
-  }
-  for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
-  if (options_.fps)
-    for (size_t i = 0; i < ready.size(); ++i) {
-      const Rect& d = monitors[i].area;
-      std::printf("output %s: %dx%d device pixels at %d,%d%s\n", ready[i]->output->name.c_str(), d.Width(), d.Height(),
-                  d.left, d.top, monitors[i].primary ? ", the main one" : "");
-    }
-  driver_.reset();
-  if (switches_.seed && (firstLayout_ || switches_.steps >= 0))
-    Randomize(*switches_.seed);
-  firstLayout_ = false;
+  const bool stillPicture = switches_.steps >= 0;
+  const DisplayTiming timing = OutputTiming();
   // The player's run has no display: every wake-up presents, as in the player.
-  driver_ = std::make_unique<FrameDriver>(layout, settings, switches_.steps >= 0 ? kEveryWake : kFallbackRefreshRate);
-  for (auto& s : surfaces_) Refill(*s);
-  if (switches_.steps < 0) FollowRate();
-  if (switches_.steps >= 0) {
+  screen_ = ShowScreen{monitors, Rect{}, stillPicture ? kEveryWake : timing.rate,
+                       stillPicture ? std::nullopt : timing.vblank};
+  rateWanted_ = false;
+  bool afresh = true, created = false;
+  if (session_ && !stillPicture) {
+    afresh = session_->Reshape(screen_, now);
+    if (session_->Paused() && !surfaces_.empty()) session_->Resume(now);
+  } else {
+    // A given seed starts the player's run for this desktop: a new session.
+    session_.reset();
+    session_ = std::make_unique<ShowSession>(
+        options_.settings, switches_.seed ? SessionSeed::Given(*switches_.seed) : SessionSeed::FromClock(), screen_);
+    created = true;
+  }
+  if (afresh) {
+    for (const std::string& note : session_->Layout().notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+    if (options_.fps)
+      for (size_t i = 0; i < ready.size(); ++i) {
+        const Rect& d = monitors[i].area;
+        std::printf("output %s: %dx%d device pixels at %d,%d%s\n", ready[i]->output->name.c_str(), d.Width(),
+                    d.Height(), d.left, d.top, monitors[i].primary ? ", the main one" : "");
+      }
+  }
+  if (stillPicture) {
     // The headless player's run: simulated time, each wake-up when the next
     // step falls due, then still.
-    stepLimit_ = std::make_unique<StepLimit>(switches_.steps);
-    driver_->SetObserver(stepLimit_.get());
-    driver_->Start(0);
-    driver_->Wake(0, *this);
-    while (!stepLimit_->Reached() && !driver_->Stopped()) driver_->Wake(driver_->NextWake(), *this);
-    FrameDone();
+    session_->SetCountLimit(switches_.steps, -1);
+    session_->Start(0);
+    session_->Wake(0, *this);
+    while (!session_->CountComplete() && !session_->Stopped()) session_->Wake(session_->NextWake(), *this);
     wake_ = FrameDriver::kNever;
     return;
   }
-  driver_->Start(now);
+  if (created) session_->Start(now);
   wake_ = now;
 }
 
@@ -986,12 +994,12 @@ int WaylandShow::Run() {
     if (quit_ || g_stopSignal || (!slept && StopSignalPending())) break;
     const Micros now = MonotonicMicros();
     if (layoutWanted_) Relayout(now);
-    if (rateWanted_) FollowRate();
+    if (rateWanted_) FollowRate(now);
     PauseWhileUnseen(now);
-    if (driver_ && now >= wake_) {
-      wake_ = driver_->Wake(now, *this);
-      if (driver_->Stopped()) {
-        const std::string why = driver_->GetStage().FailureText();
+    if (session_ && now >= wake_) {
+      wake_ = session_->Wake(now, *this);
+      if (session_->Stopped()) {
+        const std::string why = session_->FailureText();
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
@@ -1017,7 +1025,7 @@ int WaylandShow::Run() {
       events |= POLLOUT;  // the rest goes when the socket takes it
     }
     pollfd fd{wl_display_get_fd(display_), events, 0};
-    const Micros wait = wake_ == FrameDriver::kNever || !driver_ ? -1 : std::max<Micros>(0, wake_ - MonotonicMicros());
+    const Micros wait = wake_ == FrameDriver::kNever || !session_ ? -1 : std::max<Micros>(0, wake_ - MonotonicMicros());
     const bool watch = wait < 0 || wait > kEventDelay || (events & POLLOUT);
     const timespec timeout{static_cast<time_t>(std::max<Micros>(0, wait) / 1000000),
                            static_cast<long>(std::max<Micros>(0, wait) % 1000000) * 1000};
