@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fractional-scale-v1.h"
+#include "linux/FrameMeter.h"
 #include "linux/wayland/OutputPlacement.h"
 #include "presentation-time.h"
 #include "saver/graphics/EnlargePixels.h"
@@ -210,6 +211,8 @@ class WaylandShow : public FramePresenter {
 
   std::unique_ptr<ShowSession> session_;
   ShowScreen screen_;  // the outputs as the session last got them
+  FrameMeter meter_{0};     // --fps
+  long stepsCounted_ = 0;   // by the meter
   bool unseenPause_ = false;  // paused because no output asks for frames
   bool layoutWanted_ = false;
   bool rateWanted_ = false;
@@ -757,6 +760,7 @@ void WaylandShow::FillBlack(const Rect& area) {
 }
 
 void WaylandShow::FrameDone() {
+  meter_.CountFrame();
   for (auto& s : surfaces_)
     if (!s->damage.empty()) Flush(*s);
 }
@@ -961,6 +965,10 @@ void WaylandShow::Relayout(Micros now) {
     return;
   }
   if (created) session_->Start(now);
+  if (afresh) {
+    meter_ = FrameMeter(now);  // the pace is measured against the new shows' start
+    stepsCounted_ = 0;
+  }
   wake_ = now;
 }
 
@@ -998,6 +1006,15 @@ int WaylandShow::Run() {
     PauseWhileUnseen(now);
     if (session_ && now >= wake_) {
       wake_ = session_->Wake(now, *this);
+      if (options_.fps && session_->Rate() != kEveryWake) {
+        meter_.CountSteps(static_cast<int>(session_->Counts().steps - stepsCounted_));
+        stepsCounted_ = session_->Counts().steps;
+        // Paused, it sleeps: no line until the show goes on.
+        if (!session_->Paused()) {
+          if (meter_.Due(now)) std::printf("%s\n", meter_.Report(now, session_->ShowTime(now)).c_str());
+          wake_ = std::min(wake_, meter_.NextReport());
+        }
+      }
       if (session_->Stopped()) {
         const std::string why = session_->FailureText();
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
