@@ -33,9 +33,10 @@ TEST(MutterIdle, TheWatchStartsAFullscreenShow) {
   const long waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   const std::string output = waiting.Output();
   EXPECT_TRUE(fullscreen) << output;
-  // Not before the session had been idle that long (no input reaches a
-  // headless mutter; the idle time grew a little between asking and starting).
-  EXPECT_GE(idleBefore + waited, kIdleMillis - 250) << "idle " << idleBefore << " ms before, show after " << waited << " ms";
+  // Not before the session had been idle about that long (no input reaches
+  // a headless mutter; its watches fired up to 0.6 s early in our runs, and
+  // the idle time grew a little between asking and starting).
+  EXPECT_GE(idleBefore + waited, kIdleMillis * 3 / 4) << "idle " << idleBefore << " ms before, show after " << waited << " ms";
   EXPECT_NE(output.find("no layer-shell: a fullscreen window on each output"), std::string::npos) << output;
   EXPECT_NE(output.find("window on Meta-0: fullscreen, 1280x720"), std::string::npos) << output;
   EXPECT_TRUE(waiting.Running()) << output;
