@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -20,6 +19,7 @@
 #include "fractional-scale-v1.h"
 #include "linux/FrameMeter.h"
 #include "linux/wayland/OutputPlacement.h"
+#include "linux/wayland/ShmBuffer.h"
 #include "presentation-time.h"
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/DisplayRate.h"
@@ -70,57 +70,6 @@ void AddRect(std::vector<Rect>& rects, const Rect& r) {
   }
 }
 
-// --- Two shared-memory buffers per surface, each knowing what it lacks. ---
-class ShmBuffer {
- public:
-  ShmBuffer(wl_shm* shm, int width, int height) : width_(width), height_(height) {
-    const size_t size = Bytes();
-    const int fd = memfd_create("kestrano-vexa", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-      if (fd >= 0) close(fd);
-      throw std::runtime_error("cannot make a shared-memory buffer of " + std::to_string(size) + " bytes");
-    }
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) {
-      close(fd);
-      throw std::runtime_error("cannot map a shared-memory buffer");
-    }
-    pixels_ = static_cast<uint32_t*>(data);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size));
-    buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    static const wl_buffer_listener kListener = {
-        .release = [](void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; },
-    };
-    wl_buffer_add_listener(buffer_, &kListener, this);
-  }
-  ~ShmBuffer() {
-    wl_buffer_destroy(buffer_);
-    munmap(pixels_, Bytes());
-  }
-  ShmBuffer(const ShmBuffer&) = delete;
-  ShmBuffer& operator=(const ShmBuffer&) = delete;
-
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  uint32_t* Pixels() { return pixels_; }
-  wl_buffer* Buffer() { return buffer_; }
-  // The compositor reads it until it releases it.
-  bool Busy() const { return busy_; }
-  void Attached() { busy_ = true; }
-  // What changed on the screen since this buffer was last drawn (in its own pixels).
-  std::vector<Rect>& Missing() { return missing_; }
-
- private:
-  size_t Bytes() const { return static_cast<size_t>(width_) * height_ * 4; }
-  int width_, height_;
-  uint32_t* pixels_ = nullptr;
-  wl_buffer* buffer_ = nullptr;
-  bool busy_ = false;
-  std::vector<Rect> missing_;
-};
-
 struct Output {
   WaylandShow* show = nullptr;
   uint32_t globalName = 0;
@@ -142,7 +91,7 @@ struct Seat;
 }  // namespace
 
 // The show on every output: the connection, its globals, the surfaces and
-// input, and the frames the driver presents.
+// input, and the frames the session presents.
 class WaylandShow : public FramePresenter {
  public:
   WaylandShow(const HackOptions& options, const WaylandTestSwitches& switches);
