@@ -2,6 +2,8 @@
 // a fullscreen window on each output, and kestrano-vexa-idle starts it when
 // GNOME's idle monitor fires its watch. Also the idle program's options and
 // the autostart entry it writes.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,34 @@ TEST(IdleOptions, AutostartEntryRunsTheSameChoiceAndQuotesNothingItCannot) {
   EXPECT_NE(kv::AutostartEntry("/usr/bin/kestrano-vexa-idle", kv::ParseIdleOptions(3, secondsArgv))
                 .find("Exec=/usr/bin/kestrano-vexa-idle --seconds 90\n"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// --install-autostart writes the entry into the user's autostart folder
+// (making the folders it needs), --remove-autostart takes it away again.
+TEST(IdleAutostart, InstallsAndRemovesTheUsersEntry) {
+  kvtest::Account account;  // a folder of its own for HOME
+  const std::string idle = account.Install(KV_IDLE_PATH);
+  const kvtest::Env env{{"PATH", "/usr/bin:/bin"}, {"HOME", account.Folder()}};
+  const std::string entry = account.Folder() + "/.config/autostart/kestrano-vexa-idle.desktop";
+  {
+    kvtest::Process install(account, {idle, "--minutes", "7", "--install-autostart", "--", "--show-logo", "1"}, env);
+    ASSERT_TRUE(install.Wait(std::chrono::seconds(10)));
+    ASSERT_EQ(install.ExitCode(), 0) << install.Output();
+  }
+  std::ifstream in(entry);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\nExec=" + idle + " --minutes 7 -- --show-logo 1\n"), std::string::npos) << text.str();
+  {
+    kvtest::Process remove(account, {idle, "--remove-autostart"}, env);
+    ASSERT_TRUE(remove.Wait(std::chrono::seconds(10)));
+    EXPECT_EQ(remove.ExitCode(), 0) << remove.Output();
+  }
+  EXPECT_FALSE(std::ifstream(entry).good()) << "the entry is still there";
 }
 
 }  // namespace
