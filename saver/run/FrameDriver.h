@@ -1,7 +1,7 @@
 // The frame loop of every front end (the saver window, its preview, the X11
-// program, the web page, the player), run for it by its ShowSession: when
-// to wake, which steps to run, what to present, and the next train made
-// ahead in the dark pause.
+// program, the Wayland client, the web page, the player), run for it by its
+// ShowSession: when to wake, which steps to run, what to present, and the
+// next train made ahead in the dark pause.
 //
 // A front end owns the clock, the wait and the screen; the driver owns the
 // rest. The loop its session runs is

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/win32/Gdi.h"
-#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/win32/ScreenGdi.h"
 #include "saver/run/ScreenLayout.h"
