@@ -510,12 +510,16 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
   if (kv::ShowsOnWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    std::string unreachable;
     try {
-      return kv::RunWaylandShow(options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")));
+      if (const auto status = kv::RunWaylandShow(
+              options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")), unreachable))
+        return *status;
     } catch (const kv::OptionError& e) {
       std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
       return kv::kUsageExitCode;
     }
+    return Fail(unreachable);
   }
   return Run(options);
 }
