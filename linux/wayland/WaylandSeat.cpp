@@ -39,6 +39,19 @@ const wl_pointer_listener kPointerListener = {
     .axis_value120 = [](auto...) {},
 };
 
+// A finger put down anywhere on a surface of ours is as a click.
+const wl_touch_listener kTouchListener = {
+    .down = [](void* data, wl_touch*, uint32_t, uint32_t, wl_surface*, int32_t, wl_fixed_t, wl_fixed_t) {
+      static_cast<WaylandSeat*>(data)->Sink().EndByInput("a touch");
+    },
+    .up = [](auto...) {},
+    .motion = [](auto...) {},
+    .frame = [](auto...) {},
+    .cancel = [](auto...) {},
+    .shape = [](auto...) {},
+    .orientation = [](auto...) {},
+};
+
 const wl_seat_listener kSeatListener = {
     .capabilities = [](void* data, wl_seat*, uint32_t capabilities) {
       static_cast<WaylandSeat*>(data)->Capabilities(capabilities);
@@ -87,6 +100,12 @@ void WaylandSeat::Capabilities(uint32_t capabilities) {
   } else if (!(capabilities & WL_SEAT_CAPABILITY_POINTER)) {
     LetGo(pointer_, version_, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release, wl_pointer_destroy);
     pointerSurface_ = nullptr;
+  }
+  if ((capabilities & WL_SEAT_CAPABILITY_TOUCH) && !touch_) {
+    touch_ = wl_seat_get_touch(seat_);
+    wl_touch_add_listener(touch_, &kTouchListener, this);
+  } else if (!(capabilities & WL_SEAT_CAPABILITY_TOUCH)) {
+    LetGo(touch_, version_, WL_TOUCH_RELEASE_SINCE_VERSION, wl_touch_release, wl_touch_destroy);
   }
 }
 

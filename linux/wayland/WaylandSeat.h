@@ -1,7 +1,8 @@
 // A seat of the Wayland compositor and the input of its devices that ends
-// the show. A seat has a keyboard or a pointer only while such a device is
-// there (a virtual keyboard or pointer may come with a tool): each is taken
-// when the seat's capabilities gain it and let go when they lose it.
+// the show. A seat has a keyboard, a pointer or a touch screen only while
+// such a device is there (a virtual keyboard or pointer may come with a
+// tool, a tablet's screen with its cover): each is taken when the seat's
+// capabilities gain it and let go when they lose it.
 #pragma once
 
 #include <wayland-client.h>
@@ -14,7 +15,8 @@ namespace kv {
 class InputSink {
  public:
   virtual ~InputSink() = default;
-  // A key, a button or the wheel: the user wants the desktop back. `what` names it ("a key").
+  // A key, a button, the wheel or a finger on the screen: the user wants
+  // the desktop back. `what` names it ("a key").
   virtual void EndByInput(const char* what) = 0;
   // The pointer is at (x, y) in the coordinates of `surface` (where it
   // entered, or moved to).
@@ -47,6 +49,7 @@ class WaylandSeat {
   InputSink& sink_;
   wl_keyboard* keyboard_ = nullptr;
   wl_pointer* pointer_ = nullptr;
+  wl_touch* touch_ = nullptr;
   wl_surface* pointerSurface_ = nullptr;  // where the pointer is, while over one of ours
 };
 
