@@ -519,7 +519,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
       return kv::kUsageExitCode;
     }
-    return Fail(unreachable);
+    const char* xDisplay = std::getenv("DISPLAY");
+    if (!kv::FallsBackToX11(options, xDisplay)) return Fail(unreachable);
+    std::fprintf(stderr, "%s: %s; showing on the X display '%s' instead\n", kProgram, unreachable.c_str(), xDisplay);
   }
   return Run(options);
 }

@@ -1,6 +1,7 @@
 // The Wayland front end's decisions without a compositor: outputs on a
 // desktop of device pixels, buffer sizes on scaled outputs, the pointer's
-// allowance, the choice of Wayland over X11 and the tests' switches.
+// allowance, the choice of Wayland over X11 (and back when no compositor
+// answers) and the tests' switches.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -122,6 +123,29 @@ TEST(ShowsOnWayland, WhenAskedOrOnAWaylandDesktopWithoutAnXWindow) {
     const kv::HackOptions options =
         kv::ParseHackOptions(static_cast<int>(argv.size()), argv.data(), c.xscreensaverWindow);
     EXPECT_EQ(kv::ShowsOnWayland(options, c.waylandDisplay), c.wayland) << c.name;
+  }
+}
+
+TEST(FallsBackToX11, OnlyWhenWaylandWasNotAskedForAndAnXDisplayIsNamed) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* display;
+    bool x11;
+  };
+  const std::vector<Case> cases = {
+      {"chosen by WAYLAND_DISPLAY, DISPLAY set", {}, ":0", true},
+      {"chosen by WAYLAND_DISPLAY, no DISPLAY", {}, nullptr, false},
+      {"chosen by WAYLAND_DISPLAY, empty DISPLAY", {}, "", false},
+      {"--wayland, DISPLAY set", {"--wayland"}, ":0", false},
+      {"-wayland, DISPLAY set", {"-wayland"}, ":0", false},
+      {"other options, DISPLAY set", {"--fps", "--monitor-mode", "1"}, ":1", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"kestrano-vexa"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const kv::HackOptions options = kv::ParseHackOptions(static_cast<int>(argv.size()), argv.data(), nullptr);
+    EXPECT_EQ(kv::FallsBackToX11(options, c.display), c.x11) << c.name;
   }
 }
 
