@@ -30,6 +30,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/MakerLinks.h"
@@ -105,8 +106,13 @@ class StepCount : public kv::FrameObserver {
     ++steps_;
     if (show != 0) return;
     showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
-    trainSteps_ = before == kv::ShowMode::TrainRun && stage_.Show(0).Mode() == kv::ShowMode::TrainRun ? trainSteps_ + 1 : 0;
+    const kv::ShowMode mode = stage_.Show(0).Mode();
+    trainSteps_ = before == kv::ShowMode::TrainRun && mode == kv::ShowMode::TrainRun ? trainSteps_ + 1 : 0;
+    if (mode == kv::ShowMode::Darkness || mode == kv::ShowMode::DarknessBeforeLogo) darkPauseBegan_ = true;
   }
+  // Whether a dark pause began since the last call (one of 1 ms may be
+  // over again before the page wakes).
+  bool TakeDarkPauseBegan() { return std::exchange(darkPauseBegan_, false); }
   void Started(Micros now) { showMicros_ = stage_.Pacer(0).NextDue() - now; }
   long Steps() const { return steps_; }
   // Steps of the train now on its way (0 outside a train's run).
@@ -120,6 +126,7 @@ class StepCount : public kv::FrameObserver {
   const kv::Stage& stage_;
   long steps_ = 0, trainSteps_ = 0;
   Micros showMicros_ = 0;
+  bool darkPauseBegan_ = false;
 };
 
 enum class Run { Live, Steps, Calm };
@@ -359,10 +366,18 @@ EMSCRIPTEN_KEEPALIVE double kv_page_wake(double nowMs) {
         if (!p.driver || p.run != Run::Live) return -1.0;
         const Micros now = ToMicros(nowMs);
         if (p.layoutWaits && InDarkPause(p)) StartShow(p, p.waiting, now);
-        const Micros wake = p.driver->Wake(now, p.canvas);
+        p.count->TakeDarkPauseBegan();
+        Micros wake = p.driver->Wake(now, p.canvas);
         if (p.driver->Stopped()) {
           Fail(p, p.driver->GetStage().FailureText());
           return -1.0;
+        }
+        // The new layout's show begins in the dark pause the old show has
+        // reached (a step or two past it at most, which the new show's
+        // black picture covers).
+        if (p.layoutWaits && p.count->TakeDarkPauseBegan()) {
+          StartShow(p, p.waiting, now);
+          wake = p.driver->NextWake();
         }
         return wake == kv::FrameDriver::kNever ? -2.0 : static_cast<double>(wake - now) / 1000.0;
       },

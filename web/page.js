@@ -433,6 +433,7 @@
     applySettings(true);
     kv._kv_page_calm(calmQuery.matches ? 1 : 0);
     layoutWanted = false;
+    document.body.dataset.ready = simulated() ? '0' : '1';
     fitToWindow();
     keepAwake();
     schedule(0);
