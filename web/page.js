@@ -115,6 +115,10 @@
   }
   const moduleReadyMs = performance.now();
   const text = (pointer) => kv.UTF8ToString(pointer);
+  // The module has stopped the show; its text says why.
+  class ModuleStopped extends Error {}
+  const failureText = (e) => (e instanceof ModuleStopped ? text(kv._kv_page_text())
+                                                         : words.stopped(e && e.message ? `${e.name}: ${e.message}` : String(e)));
   kv._kv_page_language(german ? 1 : 0);
 
   // --- Settings: the settings table's (the module knows them), the page's
@@ -150,6 +154,7 @@
     const encoder = new TextEncoder();
     const nameBytes = encoder.encode(name), valueBytes = encoder.encode(value);
     const buffer = kv._kv_page_input(nameBytes.length + valueBytes.length);
+    if (!buffer) throw new ModuleStopped();
     kv.HEAPU8.set(nameBytes, buffer);
     kv.HEAPU8.set(valueBytes, buffer + nameBytes.length);
     if (kv._kv_page_setting(nameBytes.length, valueBytes.length) === 0) return true;
@@ -162,30 +167,36 @@
   }
 
   let seed = null, steps = null, settingsGiven = false;
-  for (const [name, value] of new URLSearchParams(location.search)) {
-    if (name === 'seed' || name === 'steps') {
-      const high = name === 'seed' ? 4294967295 : 1000000;
-      if (/^[0-9]{1,10}$/.test(value) && Number(value) <= high) {
-        if (name === 'seed') seed = Number(value);
-        else steps = Number(value);
+  try {
+    for (const [name, value] of new URLSearchParams(location.search)) {
+      if (name === 'seed' || name === 'steps') {
+        const high = name === 'seed' ? 4294967295 : 1000000;
+        if (/^[0-9]{1,10}$/.test(value) && Number(value) <= high) {
+          if (name === 'seed') seed = Number(value);
+          else steps = Number(value);
+        } else {
+          say(words.notAllowed(name, echo(value), words.wholeNumber(high), words.ignored));
+        }
       } else {
-        say(words.notAllowed(name, echo(value), words.wholeNumber(high), words.ignored));
+        settingsGiven = true;
+        if (takeSetting(name, value, false)) chosen.set(name, value);
       }
-    } else {
-      settingsGiven = true;
-      if (takeSetting(name, value, false)) chosen.set(name, value);
     }
-  }
-  // Without settings in the address, those this browser kept.
-  if (!settingsGiven) {
-    let stored = {};
-    try {
-      stored = JSON.parse(localStorage.getItem(storageKey) || '{}') || {};
-    } catch {
-      stored = {};
+    // Without settings in the address, those this browser kept.
+    if (!settingsGiven) {
+      let stored = {};
+      try {
+        stored = JSON.parse(localStorage.getItem(storageKey) || '{}') || {};
+      } catch {
+        stored = {};
+      }
+      for (const [name, value] of Object.entries(stored))
+        if (typeof value === 'string' && takeSetting(name, value, true)) chosen.set(name, value);
     }
-    for (const [name, value] of Object.entries(stored))
-      if (typeof value === 'string' && takeSetting(name, value, true)) chosen.set(name, value);
+  } catch (e) {
+    $('loading').textContent = '';
+    say(failureText(e));
+    return;
   }
   fadeMessages(20000);
   if (seed !== null) kv._kv_page_seed(seed);
@@ -384,7 +395,7 @@
       try {
         return body(...args);
       } catch (e) {
-        stop(words.stopped(e && e.message ? `${e.name}: ${e.message}` : String(e)));
+        stop(failureText(e));
       }
     };
   }

@@ -3,7 +3,7 @@
 // size and a resize or a turned phone, full screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { servePage, launchChromium, openPage } from './harness.mjs';
+import { servePage, launchChromium, openPage, addVisibilityOverride } from './harness.mjs';
 
 let server, browser;
 before(async () => {
@@ -50,18 +50,6 @@ test('the show keeps the clock\'s pace and draws at least 45 times a second whil
   console.log(`pace ${(show / wall).toFixed(4)}, ${rate.toFixed(1)} updates/s over ${trainSeconds.toFixed(1)} s of train`);
   await page.context().close();
 });
-
-// What a hidden tab shows the page: the visibility override stands in for
-// a tab in the background (headless Chromium keeps every tab visible).
-function addVisibilityOverride(page) {
-  return page.evaluate(() => {
-    window.setPageHidden = (on) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => on });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (on ? 'hidden' : 'visible') });
-      document.dispatchEvent(new Event('visibilitychange'));
-    };
-  });
-}
 
 test('a hidden page runs no steps and, back again, goes on without a burst', async () => {
   const page = await openPage(browser, server.url, '?seed=3', { width: 800, height: 600 });
