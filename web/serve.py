@@ -51,6 +51,7 @@ def accepted_encodings(header):
 
 class PageHandler(http.server.BaseHTTPRequestHandler):
     server_version = "kestrano-vexa-serve"
+    protocol_version = "HTTP/1.1"
     folder = "."
     quiet = False
 

@@ -1,5 +1,6 @@
 // What the page's tests share: the page served on 127.0.0.1 by the test
 // itself, and Debian's Chromium started headless through playwright-core.
+import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -116,3 +117,18 @@ export function addVisibilityOverride(page) {
     };
   });
 }
+
+// Starts serve.py on a free port for `folder`; resolves to { url, stop }.
+export function startServer(folder, script = join(pageFolder, 'serve.py')) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [script, '--port', '0', '--quiet', folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = said.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (found) resolve({ url: found[0], stop: () => new Promise((done) => { server.once('exit', done); server.kill(); }) });
+    });
+    server.once('exit', (code) => reject(new Error(`serve.py ended (${code}) before it said its address: ${said}`)));
+  });
+}
+
