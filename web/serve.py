@@ -70,9 +70,8 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path, errors="strict")
         if "\0" in path or "\\" in path:
             return None
+        # normpath takes every ".." of an absolute path away.
         parts = [p for p in posixpath.normpath(path).split("/") if p]
-        if any(p in (".", "..") for p in parts):
-            return None
         file = os.path.join(self.folder, *parts)
         if path.endswith("/") or not parts:
             file = os.path.join(file, "index.html")
