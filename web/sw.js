@@ -11,9 +11,9 @@ const files = @FILES@;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(cacheName);
-    // Fetched afresh, past the browser's HTTP cache, so that a new cache
-    // never takes an old file.
-    await cache.addAll(files.map((file) => new Request(file, { cache: 'reload' })));
+    // Asked of the server again, so that a new cache never takes an old
+    // file; what the page loaded a moment ago comes back as "not modified".
+    await cache.addAll(files.map((file) => new Request(file, { cache: 'no-cache' })));
     await self.skipWaiting();
   })());
 });

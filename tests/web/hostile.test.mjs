@@ -1,7 +1,7 @@
 // The page against what a hostile or careless address, a broken server or
 // an odd window gives it: it never blocks, never stays black without a
 // word, and says what went wrong in its language, in a few lines.
-import { test, before, after } from 'node:test';
+import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
@@ -39,98 +39,101 @@ const addressCases = [
     expect: ['u0', 'u1', 'u2', 'u3', 'u4'].map((n) => `Unknown setting "${n}": ignored.`).concat(['\u2026 and 1,995 more.']) },
 ];
 
-for (const { what, locale, query, expect } of addressCases) {
-  test(`${what} in the address: a short message in the page's language, and the show runs`, async () => {
-    const page = await openPage(browser, server.url, query, { width: 640, height: 480, locale });
-    assert.deepEqual(await messageLines(page), expect);
-    await showRuns(page);
-    await page.context().close();
-  });
-}
-
-// Swaps one of the module's functions, as the page gets them, for
-// `replacement(original)` (in place of a fault that cannot be made on purpose).
-function replaceFunction(name, replacement) {
-  return `(() => {
-    let factory;
-    Object.defineProperty(window, 'KestranoVexaModule', {
-      configurable: true,
-      set: (f) => { factory = f; },
-      get: () => async (...args) => {
-        const module = await factory(...args);
-        module[${JSON.stringify(name)}] = (${replacement})(module[${JSON.stringify(name)}]);
-        return module;
-      },
+// Pages in parallel: none of these depends on the clock.
+describe('messages', { concurrency: 4 }, () => {
+  for (const { what, locale, query, expect } of addressCases) {
+    test(`${what} in the address: a short message in the page's language, and the show runs`, async () => {
+      const page = await openPage(browser, server.url, query, { width: 640, height: 480, locale });
+      assert.deepEqual(await messageLines(page), expect);
+      await showRuns(page);
+      await page.context().close();
     });
-  })();`;
-}
+  }
 
-const failureCases = [
-  { what: 'a trap in the module', query: '', fault: replaceFunction('_kv_page_wake', () => () => {
-      throw new WebAssembly.RuntimeError('memory access out of bounds');
-    }),
-    expect: 'Die Vorf\u00FChrung ist stehen geblieben: RuntimeError: memory access out of bounds' },
-  // The module's own failure (here: memory it cannot have) stops the show with its reason.
-  { what: 'a failure the module catches', query: '?linara=0',
-    fault: replaceFunction('_kv_page_input', (original) => () => original(0x7fffffff)),
-    expect: 'Die Vorf\u00FChrung ist stehen geblieben: zu wenig Speicher' },
-];
-for (const { what, query, fault, expect } of failureCases) {
-  test(`${what} is named on the page in its language`, async () => {
-    const page = await openPage(browser, server.url, query, { width: 640, height: 480, locale: 'de-DE', init: fault });
-    await page.waitForFunction(() => !document.getElementById('message').hidden);
-    assert.deepEqual(await messageLines(page), [expect]);
-    await page.context().close();
-  });
-}
+  // Swaps one of the module's functions, as the page gets them, for
+  // `replacement(original)` (in place of a fault that cannot be made on purpose).
+  function replaceFunction(name, replacement) {
+    return `(() => {
+      let factory;
+      Object.defineProperty(window, 'KestranoVexaModule', {
+        configurable: true,
+        set: (f) => { factory = f; },
+        get: () => async (...args) => {
+          const module = await factory(...args);
+          module[${JSON.stringify(name)}] = (${replacement})(module[${JSON.stringify(name)}]);
+          return module;
+        },
+      });
+    })();`;
+  }
 
-const brokenServer = [
-  { what: 'a missing module', file: 'kestrano-vexa.wasm', answer: { status: 404, body: 'gone' } },
-  { what: 'a damaged module', file: 'kestrano-vexa.wasm',
-    answer: { status: 200, contentType: 'application/wasm', body: Buffer.from('\0asm\x01\0\0\0damaged') } },
-  { what: 'a missing loader', file: 'kestrano-vexa.js', answer: { status: 404, body: 'gone' } },
-];
-for (const { what, file, answer } of brokenServer) {
-  test(`${what} is named on the page in its language`, async () => {
-    const page = await openPage(browser, server.url, '', {
-      width: 640, height: 480, locale: 'de-DE', ready: false,
-      route: (p) => p.route(`**/${file}`, (route) => route.fulfill(answer)),
+  const failureCases = [
+    { what: 'a trap in the module', query: '', fault: replaceFunction('_kv_page_wake', () => () => {
+        throw new WebAssembly.RuntimeError('memory access out of bounds');
+      }),
+      expect: 'Die Vorf\u00FChrung ist stehen geblieben: RuntimeError: memory access out of bounds' },
+    // The module's own failure (here: memory it cannot have) stops the show with its reason.
+    { what: 'a failure the module catches', query: '?linara=0',
+      fault: replaceFunction('_kv_page_input', (original) => () => original(0x7fffffff)),
+      expect: 'Die Vorf\u00FChrung ist stehen geblieben: zu wenig Speicher' },
+  ];
+  for (const { what, query, fault, expect } of failureCases) {
+    test(`${what} is named on the page in its language`, async () => {
+      const page = await openPage(browser, server.url, query, { width: 640, height: 480, locale: 'de-DE', init: fault });
+      await page.waitForFunction(() => !document.getElementById('message').hidden);
+      assert.deepEqual(await messageLines(page), [expect]);
+      await page.context().close();
     });
-    await page.waitForFunction(() => !document.getElementById('message').hidden);
-    const [line] = await messageLines(page);
-    assert.match(line, /^Die Vorf\u00FChrung konnte nicht geladen werden: kestrano-vexa\.js oder kestrano-vexa\.wasm fehlt/);
-    await page.context().close();
-  });
-}
+  }
 
-for (const locale of ['en-US', 'de-DE']) {
-  test(`opened as a file, the page says how to serve it (${locale})`, async () => {
-    const page = await openPage(browser, pathToFileURL(join(pageFolder, 'index.html')).href, '?seed=3',
-                                { width: 640, height: 480, locale });
-    const [line] = await messageLines(page);
-    assert.match(line, locale === 'en-US' ? /^Opened as a file, .*python3 serve\.py.*http:\/\/127\.0\.0\.1:8080\//
-                                          : /^Als Datei ge\u00F6ffnet .*python3 serve\.py.*http:\/\/127\.0\.0\.1:8080\//);
-    await page.context().close();
-  });
-}
+  const brokenServer = [
+    { what: 'a missing module', file: 'kestrano-vexa.wasm', answer: { status: 404, body: 'gone' } },
+    { what: 'a damaged module', file: 'kestrano-vexa.wasm',
+      answer: { status: 200, contentType: 'application/wasm', body: Buffer.from('\0asm\x01\0\0\0damaged') } },
+    { what: 'a missing loader', file: 'kestrano-vexa.js', answer: { status: 404, body: 'gone' } },
+  ];
+  for (const { what, file, answer } of brokenServer) {
+    test(`${what} is named on the page in its language`, async () => {
+      const page = await openPage(browser, server.url, '', {
+        width: 640, height: 480, locale: 'de-DE', ready: false,
+        route: (p) => p.route(`**/${file}`, (route) => route.fulfill(answer)),
+      });
+      await page.waitForFunction(() => !document.getElementById('message').hidden);
+      const [line] = await messageLines(page);
+      assert.match(line, /^Die Vorf\u00FChrung konnte nicht geladen werden: kestrano-vexa\.js oder kestrano-vexa\.wasm fehlt/);
+      await page.context().close();
+    });
+  }
 
-const largePages = [
-  // 36000 device pixels wide at pixel size 1: wider than any browser's canvas.
-  { what: '12000 x 3000 CSS pixels at 3 device pixels each', width: 12000, height: 3000, scale: 3, query: '?pixel-size=1',
-    expect: ['The page is 36000 \u00D7 9000 device pixels: more than the browser can draw in one picture. ' +
-             'Every show pixel becomes 5 \u00D7 5 device pixels.'] },
-];
-for (const { what, width, height, scale, query, expect } of largePages) {
-  test(`a page of ${what} gets larger show pixels and says so`, async () => {
-    const page = await openPage(browser, server.url, query, { width, height, scale });
-    assert.deepEqual(await messageLines(page), expect);
-    await showRuns(page);
-    const [canvasWidth, canvasHeight] = await page.evaluate(() => kestranoVexa.size());
-    assert.ok(canvasWidth <= 16384 && canvasHeight <= 16384 && canvasWidth * canvasHeight <= 4096 * 4096,
-              `a canvas of ${canvasWidth} x ${canvasHeight}`);
-    await page.context().close();
-  });
-}
+  for (const locale of ['en-US', 'de-DE']) {
+    test(`opened as a file, the page says how to serve it (${locale})`, async () => {
+      const page = await openPage(browser, pathToFileURL(join(pageFolder, 'index.html')).href, '?seed=3',
+                                  { width: 640, height: 480, locale });
+      const [line] = await messageLines(page);
+      assert.match(line, locale === 'en-US' ? /^Opened as a file, .*python3 serve\.py.*http:\/\/127\.0\.0\.1:8080\//
+                                            : /^Als Datei ge\u00F6ffnet .*python3 serve\.py.*http:\/\/127\.0\.0\.1:8080\//);
+      await page.context().close();
+    });
+  }
+
+  const largePages = [
+    // 36000 device pixels wide at pixel size 1: wider than any browser's canvas.
+    { what: '12000 x 3000 CSS pixels at 3 device pixels each', width: 12000, height: 3000, scale: 3, query: '?pixel-size=1',
+      expect: ['The page is 36000 \u00D7 9000 device pixels: more than the browser can draw in one picture. ' +
+               'Every show pixel becomes 5 \u00D7 5 device pixels.'] },
+  ];
+  for (const { what, width, height, scale, query, expect } of largePages) {
+    test(`a page of ${what} gets larger show pixels and says so`, async () => {
+      const page = await openPage(browser, server.url, query, { width, height, scale });
+      assert.deepEqual(await messageLines(page), expect);
+      await showRuns(page);
+      const [canvasWidth, canvasHeight] = await page.evaluate(() => kestranoVexa.size());
+      assert.ok(canvasWidth <= 16384 && canvasHeight <= 16384 && canvasWidth * canvasHeight <= 4096 * 4096,
+                `a canvas of ${canvasWidth} x ${canvasHeight}`);
+      await page.context().close();
+    });
+  }
+});
 
 // Whether the page answers within `ms` (a blocked page does not).
 const answers = (page, ms) => Promise.race([page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(true)))),
