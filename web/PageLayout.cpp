@@ -29,6 +29,7 @@ PageLayout LayOutPage(int width, int height, const SaverSettings& settings, bool
     if (acrossTheRoom && settings.PixelSize == 0 && LargestPixelSize(w, h) > PixelFactorFor(0, w, h))
       pixelSize = LargestPixelSize(w, h);
     page.layout = LayOut(w, h, pixelSize);
+    page.pixelSize = pixelSize;
     if (FitsACanvas(page.layout.shows.front())) break;
     ++page.extra;
   }

@@ -20,6 +20,9 @@ constexpr long long kLargestCanvasArea = 4096LL * 4096;
 struct PageLayout {
   // The layout of the page's device pixels divided by `extra`.
   ScreenLayout layout;
+  // The "Pixel Size" the layout follows: the setting's, or across the
+  // room the larger one chosen for it.
+  int32_t pixelSize = 0;
   // Device pixels per layout pixel, in each direction: 1 unless the page
   // is larger than the largest canvas allows. A show pixel is then
   // factor x extra device pixels wide.

@@ -34,11 +34,10 @@
 #include <vector>
 
 #include "common/MakerLinks.h"
-#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/Train.h"
-#include "saver/run/FrameDriver.h"
-#include "saver/run/Stage.h"
+#include "saver/run/ShowSequence.h"
+#include "saver/run/ShowSession.h"
 #include "saver/run/StepPacer.h"
 #include "web/PageLayout.h"
 #include "web/PageSettings.h"
@@ -76,6 +75,8 @@ class CanvasPixels : public kv::FramePresenter {
     }
     changed_ = kv::Union(changed_, part);
   }
+  // The canvas holds the show alone; around it the page is black by itself.
+  void FillBlack(const kv::Rect&) override {}
   // What changed since the last call; empty: nothing.
   kv::Rect TakeChanged() {
     const kv::Rect r = changed_;
@@ -95,37 +96,34 @@ class CanvasPixels : public kv::FramePresenter {
 class NoPresenter : public kv::FramePresenter {
  public:
   void Present(const kv::Stage::Frame&) override {}
+  void FillBlack(const kv::Rect&) override {}
 };
 
-// Counts the steps and keeps the first show's time, as the X11 program's
-// --fps meter does, and how far the current train has come.
-class StepCount : public kv::FrameObserver {
+// What the page watches besides the session's counts: how far the current
+// train has come (the calm pictures) and whether a dark pause began (a new
+// layout waits for one).
+class ShowWatch : public kv::FrameObserver {
  public:
-  explicit StepCount(const kv::Stage& stage) : stage_(stage) {}
+  void Watch(const kv::ShowSession* session) {
+    session_ = session;
+    trainSteps_ = 0;
+    darkPauseBegan_ = false;
+  }
   void StepRan(size_t show, Micros, kv::ShowMode before) override {
-    ++steps_;
     if (show != 0) return;
-    showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
-    const kv::ShowMode mode = stage_.Show(0).Mode();
+    const kv::ShowMode mode = session_->GetStage().Show(0).Mode();
     trainSteps_ = before == kv::ShowMode::TrainRun && mode == kv::ShowMode::TrainRun ? trainSteps_ + 1 : 0;
     if (mode == kv::ShowMode::Darkness || mode == kv::ShowMode::DarknessBeforeLogo) darkPauseBegan_ = true;
   }
+  // Steps of the train now on its way (0 outside a train's run).
+  long TrainSteps() const { return trainSteps_; }
   // Whether a dark pause began since the last call (one of 1 ms may be
   // over again before the page wakes).
   bool TakeDarkPauseBegan() { return std::exchange(darkPauseBegan_, false); }
-  void Started(Micros now) { showMicros_ = stage_.Pacer(0).NextDue() - now; }
-  long Steps() const { return steps_; }
-  // Steps of the train now on its way (0 outside a train's run).
-  long TrainSteps() const { return trainSteps_; }
-  // Equal to the time since Start while every step runs when due.
-  Micros ShowTime(Micros now) const {
-    return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
-  }
 
  private:
-  const kv::Stage& stage_;
-  long steps_ = 0, trainSteps_ = 0;
-  Micros showMicros_ = 0;
+  const kv::ShowSession* session_ = nullptr;
+  long trainSteps_ = 0;
   bool darkPauseBegan_ = false;
 };
 
@@ -140,19 +138,19 @@ struct Page {
   Run run = Run::Live;
   long stepsWanted = 0;  // Run::Steps
   bool stillDue = true;  // Run::Calm: run on to the next train halfway across
-  std::unique_ptr<kv::FrameDriver> driver;
-  std::unique_ptr<StepCount> count;
-  // The shows before the current one (a new layout), for the counts.
+  std::unique_ptr<kv::ShowSession> session;
+  ShowWatch watch;
+  // The counts of the page's shows before the session's last fresh start.
   long stepsBefore = 0;
   Micros showTimeBefore = 0;
   CanvasPixels canvas;
-  kv::page::PageLayout placed;    // the current show's
-  kv::page::PageLayout waiting;   // a layout the show goes on to in its next dark pause
+  kv::page::PageLayout waiting;  // a layout the show goes on to in its next dark pause
   bool layoutWaits = false;
+  int32_t pixelSize = 0;                  // the session's: the setting, or across the room's
   int width = 0, height = 0, factor = 1;  // the show's logical size, device pixels per show pixel
   int layouts = 0;                        // shows laid out so far
   kv::Rect changed;                       // what the script takes to the canvas
-  bool firstLayout = true;
+  bool started = false;                   // a show has started since the page (or its settings) began
   bool failed = false;
   std::string text, input, description;
 };
@@ -168,7 +166,7 @@ Micros ToMicros(double ms) { return static_cast<Micros>(ms * 1000); }
 void Fail(Page& p, const std::string& what) {
   p.failed = true;
   p.text = (p.german ? "Die Vorf\xC3\xBChrung ist stehen geblieben: " : "The show stopped: ") + what;
-  if (p.driver) p.driver->GetStage().Stop();
+  if (p.session) p.session->Stop();
 }
 
 // Runs `body`; a failure stops the show and gives `failed` instead.
@@ -189,58 +187,73 @@ Result Guarded(Body body, Result failed) {
 }
 
 bool InDarkPause(const Page& p) {
-  const kv::ShowMode mode = p.driver->GetStage().Show(0).Mode();
+  const kv::ShowMode mode = p.session->GetStage().Show(0).Mode();
   return mode == kv::ShowMode::Darkness || mode == kv::ShowMode::DarknessBeforeLogo;
 }
 
-// A new show on `layout`, started at `now`.
-void StartShow(Page& p, const kv::page::PageLayout& layout, Micros now) {
-  if (p.count) {
-    p.stepsBefore += p.count->Steps();
-    p.showTimeBefore += p.count->ShowTime(now);
-  }
-  p.count.reset();
-  p.driver.reset();
-  p.placed = layout;
-  p.layoutWaits = false;
-  const bool first = p.firstLayout;
-  if (p.seeded && (first || p.run != Run::Live))
-    kv::Randomize(p.seed);
-  else if (first)
-    kv::RandomizeFromClock();
-  p.firstLayout = false;
+// The page as one monitor, every wake-up a frame: the browser's animation
+// frames are the display's.
+kv::ShowScreen ScreenOf(const kv::page::PageLayout& layout) {
+  const kv::Rect area = layout.layout.virtualScreen;
+  return kv::ShowScreen{{kv::MonitorArea{area, true}}, area, kv::kEveryWake, std::nullopt};
+}
+
+// Keeps the counts of the session's shows before they start afresh.
+void CountSoFar(Page& p, Micros now) {
+  if (!p.session) return;
+  p.stepsBefore += p.session->Counts().steps;
+  p.showTimeBefore += p.session->ShowTime(now);
+}
+
+void TakeLayout(Page& p, const kv::page::PageLayout& layout) {
   const kv::ShowPlacement& show = layout.layout.shows.front();
   p.width = show.width;
   p.height = show.height;
   p.factor = show.factor * layout.extra;
+  p.layoutWaits = false;
   ++p.layouts;
   p.canvas.Resize(p.width, p.height);
-  // The browser's animation frames are the display's: every wake-up the
-  // script makes is one, so each presents.
-  p.driver = std::make_unique<kv::FrameDriver>(layout.layout, p.settings, kv::kEveryWake);
-  p.count = std::make_unique<StepCount>(p.driver->GetStage());
-  p.driver->SetObserver(p.count.get());
-  if (!p.seeded) p.driver->GetStage().SetLogoReseed(kv::RandomizeFromTimeOfDay);
+}
+
+// The shows on `layout` from `now`: the running session's shows go on with
+// their chances where the pixel size stays (Reshape); otherwise, and for
+// the simulated runs, which are the player's for their seed at any size,
+// a new session.
+void StartShow(Page& p, const kv::page::PageLayout& layout, Micros now) {
+  CountSoFar(p, now);
+  TakeLayout(p, layout);
+  if (p.session && p.run == Run::Live && layout.pixelSize == p.pixelSize) {
+    p.session->Reshape(ScreenOf(layout), now);
+    p.watch.Watch(p.session.get());
+    p.session->Wake(now, p.canvas);
+    return;
+  }
+  kv::SaverSettings settings = p.settings;
+  settings.PixelSize = layout.pixelSize;
+  p.pixelSize = layout.pixelSize;
+  const kv::SessionSeed seed = p.seeded ? kv::SessionSeed::Given(p.seed) : kv::SessionSeed::FromClock();
+  p.session.reset();
+  p.session = std::make_unique<kv::ShowSession>(settings, seed, ScreenOf(layout));
+  p.watch.Watch(p.session.get());
+  p.session->SetObserver(&p.watch);
   if (p.run != Run::Live) {
-    p.driver->Start(0);
-    p.driver->Wake(0, p.canvas);  // the start, before the first step
+    if (p.run == Run::Steps) p.session->SetCountLimit(p.stepsWanted, -1);
+    p.session->Start(0);
+    p.session->Wake(0, p.canvas);  // the start, before the first step
     p.stillDue = true;
     return;
   }
   // The page was dark while it loaded: its first show begins as if it had
   // been running for that long. The player's runs (?seed=N) stay the player's.
   const Micros firstPause = static_cast<Micros>(kv::PauseInterval(p.settings.PauseDarkness)) * 1000;
-  const Micros early = first && !p.seeded ? std::max<Micros>(0, firstPause - kFirstDarknessOnPage) : 0;
-  p.driver->Start(now - early);
-  p.count->Started(now - early);
-  p.driver->Wake(now, p.canvas);
+  const Micros early = !p.started && !p.seeded ? std::max<Micros>(0, firstPause - kFirstDarknessOnPage) : 0;
+  p.started = true;
+  p.session->Start(now - early);
+  p.session->Wake(now, p.canvas);
 }
 
 // The simulated run has got where it was going.
-bool RunArrived(const Page& p) {
-  if (p.run == Run::Steps) return p.stepsBefore + p.count->Steps() >= p.stepsWanted;
-  return !p.stillDue;
-}
+bool RunArrived(const Page& p) { return p.run == Run::Steps ? p.session->CountComplete() : !p.stillDue; }
 
 }  // namespace
 
@@ -282,10 +295,9 @@ EMSCRIPTEN_KEEPALIVE void kv_page_reset() {
   Page& p = ThePage();
   p.settings = kv::SaverSettings{};
   p.acrossTheRoom = false;
-  p.count.reset();
-  p.driver.reset();
+  p.session.reset();
   p.layoutWaits = false;
-  p.firstLayout = true;
+  p.started = false;
   p.failed = false;
   p.stepsBefore = 0;
   p.showTimeBefore = 0;
@@ -326,9 +338,10 @@ EMSCRIPTEN_KEEPALIVE int kv_page_layout(int width, int height, double nowMs) {
   return Guarded(
       [=](Page& p) {
         kv::page::PageLayout next = kv::page::LayOutPage(width, height, p.settings, p.acrossTheRoom, p.german);
-        const kv::ShowPlacement& show = next.layout.shows.front();
-        const bool same = show.width == p.width && show.height == p.height && show.factor * next.extra == p.factor;
-        if (p.driver && same) {
+        const Micros now = ToMicros(nowMs);
+        if (p.session && next.pixelSize == p.pixelSize && next.extra * next.layout.shows.front().factor == p.factor &&
+            p.session->KeepsShows(ScreenOf(next))) {
+          p.session->Reshape(ScreenOf(next), now);
           p.layoutWaits = false;
           return 0;
         }
@@ -336,12 +349,12 @@ EMSCRIPTEN_KEEPALIVE int kv_page_layout(int width, int height, double nowMs) {
         for (const std::string& note : next.notes) p.text += note + "\n";
         // What was run stays: a still picture (?steps) keeps its steps, a
         // running show its train.
-        if (p.driver && p.run != Run::Calm) {
+        if (p.session && p.run != Run::Calm) {
           p.waiting = std::move(next);
           p.layoutWaits = p.run == Run::Live;
           return 2;
         }
-        StartShow(p, next, ToMicros(nowMs));
+        StartShow(p, next, now);
         return 1;
       },
       -1);
@@ -363,21 +376,21 @@ EMSCRIPTEN_KEEPALIVE const char* kv_page_text() { return ThePage().text.c_str();
 EMSCRIPTEN_KEEPALIVE double kv_page_wake(double nowMs) {
   return Guarded(
       [=](Page& p) {
-        if (!p.driver || p.run != Run::Live) return -1.0;
+        if (!p.session || p.run != Run::Live) return -1.0;
         const Micros now = ToMicros(nowMs);
         if (p.layoutWaits && InDarkPause(p)) StartShow(p, p.waiting, now);
-        p.count->TakeDarkPauseBegan();
-        Micros wake = p.driver->Wake(now, p.canvas);
-        if (p.driver->Stopped()) {
-          Fail(p, p.driver->GetStage().FailureText());
+        p.watch.TakeDarkPauseBegan();
+        Micros wake = p.session->Wake(now, p.canvas);
+        if (p.session->Stopped()) {
+          Fail(p, p.session->FailureText());
           return -1.0;
         }
         // The new layout's show begins in the dark pause the old show has
         // reached (a step or two past it at most, which the new show's
         // black picture covers).
-        if (p.layoutWaits && p.count->TakeDarkPauseBegan()) {
+        if (p.layoutWaits && p.watch.TakeDarkPauseBegan()) {
           StartShow(p, p.waiting, now);
-          wake = p.driver->NextWake();
+          wake = p.session->NextWake();
         }
         return wake == kv::FrameDriver::kNever ? -2.0 : static_cast<double>(wake - now) / 1000.0;
       },
@@ -390,20 +403,21 @@ EMSCRIPTEN_KEEPALIVE double kv_page_wake(double nowMs) {
 EMSCRIPTEN_KEEPALIVE int kv_page_run(double maxSteps) {
   return Guarded(
       [=](Page& p) {
-        if (!p.driver || p.run == Run::Live) return -1;
+        if (!p.session || p.run == Run::Live) return -1;
+        kv::ShowSession& session = *p.session;
         NoPresenter nowhere;
-        const long last = p.count->Steps() + static_cast<long>(maxSteps);
+        const long last = session.Counts().steps + static_cast<long>(maxSteps);
         const long halfway = p.width / 2;
-        while (!RunArrived(p) && p.count->Steps() < last) {
-          p.driver->Wake(p.driver->NextWake(), nowhere);
-          if (p.driver->Stopped()) {
-            Fail(p, p.driver->GetStage().FailureText());
+        while (!RunArrived(p) && session.Counts().steps < last) {
+          session.Wake(session.NextWake(), nowhere);
+          if (session.Stopped()) {
+            Fail(p, session.FailureText());
             return -1;
           }
-          if (p.run == Run::Calm && p.count->TrainSteps() >= halfway) p.stillDue = false;
+          if (p.run == Run::Calm && p.watch.TrainSteps() >= halfway) p.stillDue = false;
         }
         if (!RunArrived(p)) return 0;
-        p.driver->PresentAll(p.canvas);
+        session.Repaint(p.canvas);
         return 1;
       },
       -1);
@@ -414,10 +428,10 @@ EMSCRIPTEN_KEEPALIVE void kv_page_next_still() { ThePage().stillDue = true; }
 
 // The page is hidden: no steps until it shows again, and then no catching up.
 EMSCRIPTEN_KEEPALIVE void kv_page_pause(double nowMs) {
-  if (ThePage().driver) ThePage().driver->Pause(ToMicros(nowMs));
+  if (ThePage().session) ThePage().session->Pause(ToMicros(nowMs));
 }
 EMSCRIPTEN_KEEPALIVE void kv_page_resume(double nowMs) {
-  if (ThePage().driver) ThePage().driver->Resume(ToMicros(nowMs));
+  if (ThePage().session) ThePage().session->Resume(ToMicros(nowMs));
 }
 
 // Takes the part of the canvas pixels changed since the last call; returns
@@ -437,10 +451,10 @@ EMSCRIPTEN_KEEPALIVE int kv_page_changed(int i) {
 // What the description plate on the screen says; empty while none shows.
 EMSCRIPTEN_KEEPALIVE const char* kv_page_plate_text() {
   const Page& p = ThePage();
-  if (!p.driver) return "";
-  const kv::ShowSequence& show = p.driver->GetStage().Show(0);
-  if (!show.PlateBitmap() || !show.Train()) return "";
-  const char* text = kv::page::PlateText(std::atoi(show.Train()->GetDescription().c_str()));
+  if (!p.session) return "";
+  const auto* show = dynamic_cast<const kv::ShowSequence*>(&p.session->GetStage().Show(0));
+  if (!show || !show->PlateBitmap() || !show->Train()) return "";
+  const char* text = kv::page::PlateText(std::atoi(show->Train()->GetDescription().c_str()));
   return text ? text : "";
 }
 
@@ -469,14 +483,15 @@ EMSCRIPTEN_KEEPALIVE const char* kv_page_project_address() {
 // the phase of the show.
 EMSCRIPTEN_KEEPALIVE double kv_page_step_count() {
   const Page& p = ThePage();
-  return static_cast<double>(p.stepsBefore + (p.count ? p.count->Steps() : 0));
+  return static_cast<double>(p.stepsBefore + (p.session ? p.session->Counts().steps : 0));
 }
 EMSCRIPTEN_KEEPALIVE double kv_page_show_seconds(double nowMs) {
   const Page& p = ThePage();
-  return static_cast<double>(p.showTimeBefore + (p.count ? p.count->ShowTime(ToMicros(nowMs)) : 0)) / 1e6;
+  return static_cast<double>(p.showTimeBefore + (p.session ? p.session->ShowTime(ToMicros(nowMs)) : 0)) / 1e6;
 }
 EMSCRIPTEN_KEEPALIVE const char* kv_page_mode() {
-  return ThePage().driver ? kv::ShowModeName(ThePage().driver->GetStage().Show(0).Mode()) : "";
+  const Page& p = ThePage();
+  return p.session ? kv::ShowModeName(p.session->GetStage().Show(0).Mode()) : "";
 }
 
 }  // extern "C"
