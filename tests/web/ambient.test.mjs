@@ -93,6 +93,31 @@ describe('the page on a spare screen', { concurrency: 4 }, () => {
     await page.context().close();
   });
 
+  // What the settings panel offers is the settings table's, in each language.
+  test('the settings panel offers the player\'s settings that a page can use, in German and in English', async () => {
+    const help = (await promisify(execFile)(player, ['--help'])).stdout;
+    const options = [...help.matchAll(/^  --([a-z0-9-]+) /gm)].map((m) => m[1]);
+    const offered = options.slice(options.indexOf('linara'))
+      .filter((name) => !['clear-screen', 'monitor-mode', 'fade-in'].includes(name))
+      .concat(['viewing-distance', 'fps']);
+    const panels = {};
+    for (const locale of ['en-US', 'de-DE']) {
+      const page = await openPage(browser, server.url, '', { width: 1024, height: 768, locale });
+      await page.mouse.move(500, 400);
+      await page.click('#settings-button');
+      panels[locale] = await page.evaluate(() => [...document.querySelectorAll('#settings-form [name]')].map((control) =>
+        [control.name, document.querySelector(`label[for="${control.id}"]`)?.textContent]));
+      await page.context().close();
+    }
+    assert.deepEqual(panels['en-US'].map(([name]) => name), offered);
+    assert.deepEqual(panels['de-DE'].map(([name]) => name), offered);
+    const german = Object.fromEntries(panels['de-DE']);
+    assert.equal(german['pixel-size'], 'Pixelgr\u00F6\u00DFe');
+    assert.equal(german['viewing-distance'], 'Betrachtungsabstand');
+    const english = Object.fromEntries(panels['en-US']);
+    for (const [name, label] of panels['de-DE']) assert.ok(label && label !== english[name], `${name}: ${label}`);
+  });
+
   test('the manifest makes the page installable, with icons and in full screen', async () => {
     const page = await openPage(browser, server.url, '', { width: 640, height: 480 });
     const cdp = await page.context().newCDPSession(page);

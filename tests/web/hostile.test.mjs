@@ -35,15 +35,19 @@ const addressCases = [
   { what: 'a value ending in four-byte characters', locale: 'en-US',
     query: `?track-method=${encodeURIComponent('a'.repeat(39) + '\u{1F682}'.repeat(12))}`,
     expect: [`track-method: "${'a'.repeat(39)}\u{1F682}..." is not allowed (lay or fade); the default lay applies.`] },
+  // A size refused on a phone held upright, said on the page.
+  { what: 'a pixel size a phone cannot show', locale: 'de-DE', query: '?pixel-size=3', size: [390, 844, 3],
+    expect: ['Pixelgr\u00F6\u00DFe 3 passt nicht: bei 1170 \u00D7 2532 Bildpunkten blieben weniger als 640 \u00D7 480 ' +
+             'Punkte f\u00FCr die Vorf\u00FChrung; es gilt 1 \u00D7.'] },
   { what: '2,000 unknown names', locale: 'en-US', query: `?${manyUnknown}`,
     expect: ['u0', 'u1', 'u2', 'u3', 'u4'].map((n) => `Unknown setting "${n}": ignored.`).concat(['\u2026 and 1,995 more.']) },
 ];
 
 // Pages in parallel: none of these depends on the clock.
 describe('messages', { concurrency: 4 }, () => {
-  for (const { what, locale, query, expect } of addressCases) {
+  for (const { what, locale, query, size: [width, height, scale] = [640, 480, 1], expect } of addressCases) {
     test(`${what} in the address: a short message in the page's language, and the show runs`, async () => {
-      const page = await openPage(browser, server.url, query, { width: 640, height: 480, locale });
+      const page = await openPage(browser, server.url, query, { width, height, scale, locale });
       assert.deepEqual(await messageLines(page), expect);
       await showRuns(page);
       await page.context().close();

@@ -30,24 +30,44 @@ function watch(page, seconds) {
   }, seconds * 1000);
 }
 
-test('the show keeps the clock\'s pace and draws at least 45 times a second while a train moves', async () => {
-  const page = await openPage(browser, server.url, '?seed=3', { width: 1024, height: 576 });
-  const samples = await watch(page, 20);
-  const first = samples[0], last = samples.at(-1);
-  const wall = last.wall - first.wall, show = last.show - first.show;
-  assert.ok(wall >= 19.5, `watched for ${wall} s only`);
-  assert.ok(Math.abs(show - wall) <= 0.01 * wall, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
+// At 30 frames a second (fps=30, for battery-powered screens) the canvas
+// changes at most that often; the show keeps its pace either way.
+const paces = [
+  { query: '?seed=3', size: { width: 1024, height: 576 }, seconds: 20, fewest: 45, most: Infinity },
+  { query: '?seed=3&fps=30', size: { width: 640, height: 480 }, seconds: 10, fewest: 20, most: 31 },
+];
+for (const { query, size, seconds, fewest, most } of paces) {
+  test(`${query}: the show keeps the clock's pace and draws ${fewest} to ${most} times a second while a train moves`, async () => {
+    const page = await openPage(browser, server.url, query, size);
+    const samples = await watch(page, seconds);
+    const first = samples[0], last = samples.at(-1);
+    const wall = last.wall - first.wall, show = last.show - first.show;
+    assert.ok(wall >= seconds - 0.5, `watched for ${wall} s only`);
+    assert.ok(Math.abs(show - wall) <= 0.01 * wall, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
 
-  let trainSeconds = 0, trainUpdates = 0;
-  for (let i = 1; i < samples.length; ++i) {
-    if (samples[i - 1].mode !== 'TrainRun' || samples[i].mode !== 'TrainRun') continue;
-    trainSeconds += samples[i].wall - samples[i - 1].wall;
-    trainUpdates += samples[i].updates - samples[i - 1].updates;
-  }
-  assert.ok(trainSeconds >= 2, `a train moved for ${trainSeconds} s only`);
-  const rate = trainUpdates / trainSeconds;
-  assert.ok(rate >= 45, `${rate.toFixed(1)} canvas updates a second while the train moved`);
-  console.log(`pace ${(show / wall).toFixed(4)}, ${rate.toFixed(1)} updates/s over ${trainSeconds.toFixed(1)} s of train`);
+    let trainSeconds = 0, trainUpdates = 0;
+    for (let i = 1; i < samples.length; ++i) {
+      if (samples[i - 1].mode !== 'TrainRun' || samples[i].mode !== 'TrainRun') continue;
+      trainSeconds += samples[i].wall - samples[i - 1].wall;
+      trainUpdates += samples[i].updates - samples[i - 1].updates;
+    }
+    assert.ok(trainSeconds >= 2, `a train moved for ${trainSeconds} s only`);
+    const rate = trainUpdates / trainSeconds;
+    assert.ok(rate >= fewest && rate <= most, `${rate.toFixed(1)} canvas updates a second while the train moved`);
+    console.log(`${query}: pace ${(show / wall).toFixed(4)}, ${rate.toFixed(1)} updates/s over ${trainSeconds.toFixed(1)} s of train`);
+    await page.context().close();
+  });
+}
+
+test('on a page\'s first start the first tracks come after a short dark pause', async () => {
+  // Five seconds of darkness between trains; the page was dark while it loaded.
+  const page = await openPage(browser, server.url, '?pause-darkness=5', { width: 640, height: 480 });
+  const dark = await page.evaluate(() => new Promise((done) => {
+    const look = () => (kestranoVexa.mode() === 'TracksIn' ? done(performance.now() - kestranoVexa.firstFrameMs())
+                                                          : requestAnimationFrame(look));
+    look();
+  }));
+  assert.ok(dark < 3000, `the first tracks came ${dark.toFixed(0)} ms after the first frame`);
   await page.context().close();
 });
 

@@ -1,5 +1,6 @@
 // The page's picture after K steps is the headless player's, pixel for
-// pixel: the same seed, settings and size give the same show. Each case is
+// pixel: the same seed, settings and size give the same show (the page's
+// own settings, such as the viewing distance, as the player's they stand for). Each case is
 // one the next step changes, and one whose picture each of its settings
 // changes (a bad value's case: one the nearest value would change), so a
 // page a step early or late, or one that ignored a setting, fails it.
@@ -32,6 +33,9 @@ const cases = [
   // Random order, a train moving left; 1440 rows make every show pixel a
   // 2 x 2 block, so the screen (not the canvas) is compared.
   { seed: 5, steps: 2100, size: [2560, 1440], settings: { 'train-type': 0 } },
+  // Seen across the room, 1080 rows get pixels of 2 x 2 (at a desk: 1 x 1).
+  { seed: 3, steps: 2200, size: [1920, 1080], settings: {}, address: { 'viewing-distance': 'room' },
+    player: { 'pixel-size': 2 }, unlike: [{}] },
 ];
 
 let server, browser, folder;
@@ -71,10 +75,10 @@ async function shownPicture(page, name) {
 
 // Pages and player runs in parallel.
 describe('the player\'s pictures', { concurrency: 3 }, () => {
-  for (const { seed, steps, size, settings, address = {}, unlike } of cases) {
+  for (const { seed, steps, size, settings, address = {}, player: playerSettings = settings, unlike } of cases) {
     const query = new URLSearchParams({ seed, steps, ...settings, ...address }).toString();
     test(`?${query} at ${size.join('x')} is the player's frame ${steps}`, async () => {
-      const name = await playerFrames(seed, steps, size, settings);
+      const name = await playerFrames(seed, steps, size, playerSettings);
       const expected = readFileSync(join(folder, name, `frame-${steps}.png`));
       // Without each setting (or with the value a bad one is not to become)
       // the picture would differ: the case can tell a page that ignores it.
