@@ -36,12 +36,13 @@ PageLayout LayOutPage(int width, int height, const SaverSettings& settings, bool
   const ShowPlacement& show = page.layout.shows.front();
   if (settings.PixelSize >= 1 && settings.PixelSize <= 4 && show.factor * page.extra < settings.PixelSize) {
     page.notes.push_back(
-        german ? "Pixelgr\xC3\xB6\xC3\x9F" "e " + std::to_string(settings.PixelSize) + " lie\xC3\x9F" "e auf " +
-                     Size(width, height) + " Bildpunkten weniger als " + Size(kMinimumShowWidth, kMinimumShowHeight) +
-                     " Punkte f\xC3\xBCr die Z\xC3\xBCge: es gilt " + std::to_string(show.factor * page.extra) + " \xC3\x97."
-               : "Pixel size " + std::to_string(settings.PixelSize) + " would leave " + Size(width, height) +
-                     " device pixels less than " + Size(kMinimumShowWidth, kMinimumShowHeight) +
-                     " show pixels: the show uses " + std::to_string(show.factor * page.extra) + " \xC3\x97.");
+        german ? "Pixelgr\xC3\xB6\xC3\x9F" "e " + std::to_string(settings.PixelSize) + " passt nicht: bei " +
+                     Size(width, height) + " Bildpunkten blieben weniger als " +
+                     Size(kMinimumShowWidth, kMinimumShowHeight) + " Punkte f\xC3\xBCr die Vorf\xC3\xBChrung; es gilt " +
+                     std::to_string(show.factor * page.extra) + " \xC3\x97."
+               : "Pixel size " + std::to_string(settings.PixelSize) + " does not fit: " + Size(width, height) +
+                     " device pixels would leave less than " + Size(kMinimumShowWidth, kMinimumShowHeight) +
+                     " show pixels; the show uses " + std::to_string(show.factor * page.extra) + " \xC3\x97.");
   }
   if (page.extra > 1) {
     page.notes.push_back(

@@ -564,7 +564,7 @@
         control.addEventListener('change', () => settingChanged(setting.name, control.checked ? '1' : '0'));
       } else if (setting.kind === 'range') {
         const input = document.createElement('input');
-        Object.assign(input, { type: 'range', id, min: setting.low, max: setting.high, step: 1 });
+        Object.assign(input, { type: 'range', id, name: setting.name, min: setting.low, max: setting.high, step: 1 });
         input.value = setting.value;
         const output = document.createElement('output');
         output.dataset.for = setting.name;
@@ -583,8 +583,7 @@
         control.value = setting.value;
         control.addEventListener('change', () => settingChanged(setting.name, control.value));
       }
-      if (control.tagName !== 'SPAN') control.id = id;
-      control.name = setting.name;
+      if (control.tagName !== 'SPAN') Object.assign(control, { id, name: setting.name });
       form.append(label, control);
     }
   }
