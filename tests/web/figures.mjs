@@ -9,11 +9,13 @@
 //   canvas and does nothing and one that asks for animation frames and
 //   draws nothing.
 //   node tests/web/figures.mjs [SECONDS]      (default 30; build the page first)
+//   node tests/web/figures.mjs shots          (the screenshots alone)
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { servePage, launchChromium, openPage, startServer, repository } from './harness.mjs';
 
-const seconds = Number(process.argv[2] || 30);
+const shotsOnly = process.argv[2] === 'shots';
+const seconds = shotsOnly ? 0 : Number(process.argv[2] || 30);
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
 
 // Every Chromium process this script started, and their CPU seconds so far.
@@ -87,10 +89,7 @@ async function cpuPerSecond(url) {
   }
 }
 
-const plain = await servePage();
-const own = await startServer(join(repository, 'build/web/page'));
-const browser = await launchChromium();
-try {
+async function measure() {
   console.log('first visit (1920 x 1080, no cache, no service worker):');
   for (const [name, url] of [['plain static server', plain.url], ['serve.py', own.url]]) {
     const fast = await firstVisit(browser, url, false);
@@ -110,6 +109,13 @@ try {
     ['a canvas and empty animation frames', blank(`${canvas}<script>const f = () => requestAnimationFrame(f); f();</script>`)],
   ])
     console.log(`  ${name}: ${(await cpuPerSecond(url)).toFixed(1)} %`);
+}
+
+const plain = await servePage();
+const own = await startServer(join(repository, 'build/web/page'));
+const browser = await launchChromium();
+try {
+  if (!shotsOnly) await measure();
 
   // Screenshots for docs/.
   const shots = [
@@ -123,6 +129,7 @@ try {
   ];
   for (const { file, query, width, height, scale = 1, locale = 'en-US', overlay, panel } of shots) {
     const page = await openPage(browser, own.url, query, { width, height, scale, locale });
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
     if (overlay || panel) await page.mouse.move(width / 2, height / 2);
     if (panel) await page.click('#settings-button');
     await page.waitForTimeout(500);
