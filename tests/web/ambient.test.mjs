@@ -1,8 +1,10 @@
 // The page as something left running on a spare screen: it keeps the
 // screen awake, shows its controls on a move and hides them and the cursor
-// again, installs and starts with no network, stays calm for visitors who
-// asked for reduced motion, shows a title card while it loads and a text
-// without JavaScript, and tells screen readers what it shows.
+// again, offers the settings table's settings, installs and starts with no
+// network, stays calm for visitors who asked for reduced motion, shows a
+// title card while it loads and a text without JavaScript, tells screen
+// readers what it shows, starts its first train soon, runs at the speed
+// set, fills the window and goes on when it turns, and goes full screen.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -10,7 +12,8 @@ import { promisify } from 'node:util';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { servePage, launchChromium, openPage, differingPixels, addVisibilityOverride, repository } from './harness.mjs';
+import { servePage, launchChromium, openPage, differingPixels, addVisibilityOverride, clickOverlayButton,
+         repository } from './harness.mjs';
 
 const player = process.env.KV_PLAYER || join(repository, 'build/native/bin/kestrano-play');
 
@@ -25,6 +28,21 @@ after(async () => {
   await server?.close();
   rmSync(folder, { recursive: true, force: true });
 });
+
+// Samples the page's clock, show time, phase and canvas updates every
+// quarter second for `seconds`.
+function watch(page, seconds) {
+  return page.evaluate(async (ms) => {
+    const samples = [];
+    const end = performance.now() + ms;
+    while (performance.now() < end) {
+      samples.push({ wall: performance.now() / 1000, show: kestranoVexa.showSeconds(), mode: kestranoVexa.mode(),
+                     updates: kestranoVexa.updates(), steps: kestranoVexa.stepCount() });
+      await new Promise((done) => setTimeout(done, 250));
+    }
+    return samples;
+  }, seconds * 1000);
+}
 
 // Stands in for Screen Wake Lock (headless Chromium decides by itself):
 // counts the requests, and releases every lock as a browser does when the
@@ -53,8 +71,8 @@ function fakeWakeLock() {
   });
 }
 
-// Pages in parallel; the one timed check (the controls fade) allows for a
-// loaded machine: timers come late, never early.
+// Pages in parallel; the timed checks (the controls fade, the first dark
+// pause, a resize within a dark pause) allow for a loaded machine.
 describe('the page on a spare screen', { concurrency: 4 }, () => {
   test('the screen is kept awake while the show runs, and again after the page was hidden', async () => {
     const page = await openPage(browser, server.url, '', { width: 640, height: 480, init: fakeWakeLock });
@@ -103,8 +121,7 @@ describe('the page on a spare screen', { concurrency: 4 }, () => {
     const panels = {};
     for (const locale of ['en-US', 'de-DE']) {
       const page = await openPage(browser, server.url, '', { width: 1024, height: 768, locale });
-      await page.mouse.move(500, 400);
-      await page.click('#settings-button');
+      await clickOverlayButton(page, 'settings-button');
       panels[locale] = await page.evaluate(() => [...document.querySelectorAll('#settings-form [name]')].map((control) =>
         [control.name, document.querySelector(`label[for="${control.id}"]`)?.textContent]));
       await page.context().close();
@@ -231,4 +248,93 @@ describe('the page on a spare screen', { concurrency: 4 }, () => {
     assert.match(await text.innerText(), /Kestrano Vexa needs JavaScript.*\n.*Kestrano Vexa braucht JavaScript/s);
     await page.context().close();
   });
+
+  test('on a page\'s first start the first tracks come after a short dark pause', async () => {
+    // Ten seconds of darkness between trains; the page was dark while it loaded.
+    const page = await openPage(browser, server.url, '?pause-darkness=10', { width: 640, height: 480 });
+    const dark = await page.evaluate(() => new Promise((done) => {
+      const look = () => (kestranoVexa.mode() === 'TracksIn' ? done(performance.now() - kestranoVexa.firstFrameMs())
+                                                            : requestAnimationFrame(look));
+      look();
+    }));
+    assert.ok(dark < 5000, `the first tracks came ${dark.toFixed(0)} ms after the first frame`);
+    await page.context().close();
+  });
+
+  test('the speed setting sets the steps per second of show time', async () => {
+    // A track or train step every 5 ms (the default: 3 ms); a wake-up runs
+    // at most 64 steps, 320 ms of them, enough for a loaded machine.
+    const page = await openPage(browser, server.url, '?seed=3&speed-train-move=2', { width: 640, height: 480 });
+    await page.waitForFunction(() => kestranoVexa.mode() === 'TracksIn');
+    const samples = await watch(page, 4);
+    const moving = new Set(['TracksIn', 'TrainRun', 'TracksOut']);
+    let steps = 0, show = 0;
+    for (let i = 1; i < samples.length; ++i) {
+      if (!moving.has(samples[i - 1].mode) || !moving.has(samples[i].mode)) continue;
+      steps += samples[i].steps - samples[i - 1].steps;
+      show += samples[i].show - samples[i - 1].show;
+    }
+    assert.ok(show >= 2, `the tracks and the train moved for ${show} s of show only`);
+    const rate = steps / show;
+    assert.ok(Math.abs(rate - 200) <= 4, `${rate.toFixed(1)} steps a second of show, not 200`);
+    await page.context().close();
+  });
+
+  test('the show fills the window in device pixels, stays crisp, and a resize in a dark pause lays it out at once', async () => {
+    // 1280 x 720 CSS pixels at 2 device pixels each: 1440 device rows, so each
+    // show pixel is a 2 x 2 block, as on a 2560 x 1440 monitor. The seeded
+    // show's first dark pause lasts its whole 10 seconds.
+    const page = await openPage(browser, server.url, '?seed=3&pause-darkness=10', { width: 1280, height: 720, scale: 2 });
+    const look = () => page.evaluate(() => {
+      const style = getComputedStyle(document.getElementById('show'));
+      return { size: kestranoVexa.size(), width: style.width, height: style.height, rendering: style.imageRendering };
+    });
+    assert.deepEqual(await look(), { size: [1280, 720, 2], width: '1280px', height: '720px', rendering: 'pixelated' });
+    await page.setViewportSize({ width: 600, height: 400 });
+    await page.waitForFunction(() => kestranoVexa.size()[0] === 1200);
+    assert.deepEqual(await look(), { size: [1200, 800, 1], width: '600px', height: '400px', rendering: 'pixelated' });
+    assert.equal(await page.evaluate(() => kestranoVexa.mode()), 'Darkness');
+    await page.context().close();
+  });
+
+  test('a turned phone goes on with the same show and takes the new size in the next dark pause', async () => {
+    const page = await openPage(browser, server.url, '?speed-train-move=6&pause-darkness=0',
+                                { width: 360, height: 640, scale: 2 });
+    await page.waitForFunction(() => kestranoVexa.mode() === 'TrainRun');
+    const before = await page.evaluate(() => ({ steps: kestranoVexa.stepCount(), layouts: kestranoVexa.layouts(),
+                                                size: kestranoVexa.size() }));
+    await page.setViewportSize({ width: 640, height: 360 });
+    // The train goes on: the same show, its canvas fitted into the turned window.
+    const during = await page.evaluate(async () => {
+      await new Promise((done) => setTimeout(done, 300));
+      const box = document.getElementById('show').getBoundingClientRect();
+      return { steps: kestranoVexa.stepCount(), layouts: kestranoVexa.layouts(), mode: kestranoVexa.mode(),
+               box: [box.left, box.top, box.right, box.bottom] };
+    });
+    assert.equal(during.layouts, before.layouts, 'the show started afresh while its train ran');
+    assert.ok(during.steps > before.steps, `the steps went from ${before.steps} to ${during.steps}`);
+    const [left, top, right, bottom] = during.box;
+    assert.ok(left >= -0.5 && top >= -0.5 && right <= 640.5 && bottom <= 360.5, `the kept show lies at ${during.box}`);
+    // In the next dark pause the show takes the new size, and the count goes on.
+    await page.waitForFunction((layouts) => kestranoVexa.layouts() > layouts, before.layouts);
+    const after = await page.evaluate(() => ({ steps: kestranoVexa.stepCount(), size: kestranoVexa.size() }));
+    assert.deepEqual(after.size, [1280, 720, 1]);
+    assert.ok(after.steps > during.steps, `the steps went from ${during.steps} to ${after.steps}`);
+    await page.context().close();
+  });
+
+  const fullScreenAsks = [
+    { what: 'a click on the show', ask: (page) => page.mouse.click(10, 10) },
+    { what: 'a key', ask: (page) => page.keyboard.press('f') },
+    { what: 'the overlay\'s button', ask: (page) => clickOverlayButton(page, 'full-screen-button') },
+  ];
+  for (const { what, ask } of fullScreenAsks) {
+    test(`${what} asks for the full screen`, async () => {
+      const page = await openPage(browser, server.url, '', { width: 640, height: 480 });
+      assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+      await ask(page);
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      await page.context().close();
+    });
+  }
 });

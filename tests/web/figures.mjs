@@ -12,7 +12,7 @@
 //   node tests/web/figures.mjs shots          (the screenshots alone)
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { servePage, launchChromium, openPage, startServer, repository } from './harness.mjs';
+import { servePage, launchChromium, openPage, startServer, clickOverlayButton, repository } from './harness.mjs';
 
 const shotsOnly = process.argv[2] === 'shots';
 const seconds = shotsOnly ? 0 : Number(process.argv[2] || 30);
@@ -131,7 +131,7 @@ try {
     const page = await openPage(browser, own.url, query, { width, height, scale, locale });
     await page.waitForFunction(() => document.body.dataset.ready === '1');
     if (overlay || panel) await page.mouse.move(width / 2, height / 2);
-    if (panel) await page.click('#settings-button');
+    if (panel) await clickOverlayButton(page, 'settings-button');
     await page.waitForTimeout(500);
     const path = join(repository, 'docs', file);
     await page.screenshot({ path });

@@ -55,12 +55,14 @@ export async function launchChromium() {
 // loaded with `query` and ready (its first picture drawn, unless `ready` is
 // false). `init` runs in the page before its own scripts; `options` go to
 // the browser context (reducedMotion, javaScriptEnabled, ...); `route`
-// gets the page before it loads.
+// gets the page before it loads; `timeout` (ms) bounds each wait of the
+// page's test.
 export async function openPage(browser, url, query, { width = 1024, height = 768, scale = 1, locale = 'en-US', init = null,
-                                                      options = {}, route = null, ready = true } = {}) {
+                                                      options = {}, route = null, ready = true, timeout = 30000 } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, locale, ...options });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
+  page.setDefaultTimeout(timeout);
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
   if (route) await route(page);
@@ -132,3 +134,11 @@ export function startServer(folder, script = join(pageFolder, 'serve.py')) {
   });
 }
 
+
+// Clicks one of the buttons the page shows on a move of the pointer: the
+// pointer moves onto it first, so that it stays while the pointer is there.
+export async function clickOverlayButton(page, id) {
+  const box = await page.locator(`#${id}`).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.click(`#${id}`);
+}

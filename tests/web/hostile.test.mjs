@@ -22,7 +22,18 @@ const showRuns = (page) => page.waitForFunction(() => kestranoVexa.stepCount() >
 
 const manyUnknown = Array.from({ length: 2000 }, (_, i) => `u${i}=1`).join('&');
 const addressCases = [
+  { what: 'bad values and an unknown name', locale: 'en-US', query: '?linara=7&bogus=1&speed-train-move=5',
+    expect: ['linara: "7" is not allowed (0 or 1); the default 1 applies.', 'Unknown setting "bogus": ignored.'] },
+  { what: 'a bad word and a bad seed', locale: 'de-DE', query: '?track-method=zigzag&seed=x',
+    expect: ['track-method: \u201Ezigzag\u201C geht nicht (lay oder fade); es gilt lay.',
+             'seed: \u201Ex\u201C geht nicht (eine ganze Zahl von 0 bis 4294967295); \u00FCbergangen.'] },
+  // The address is data: markup in it is shown as text.
+  { what: 'markup', locale: 'en-US', query: '?%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E=1',
+    expect: ['Unknown setting "<img src=x onerror=alert(1)>": ignored.'] },
+  // The test's browser driver takes seconds over every event that names
+  // so long an address: this case may take a minute on a loaded machine.
   { what: 'a value of 1.33 million characters', locale: 'en-US', query: `?speed-train-move=${'5'.repeat(1330000)}`,
+    timeout: 120000,
     expect: ['speed-train-move: the value has 1,330,000 characters (at most 64); the default 4 applies.'] },
   { what: 'a NUL in a value', locale: 'de-DE', query: '?speed-train-move=5%00garbage',
     expect: ['speed-train-move: \u201E5\u2400garbage\u201C enth\u00E4lt ein NUL-Zeichen; es gilt 4.'] },
@@ -45,10 +56,11 @@ const addressCases = [
 
 // Pages in parallel: none of these depends on the clock.
 describe('messages', { concurrency: 4 }, () => {
-  for (const { what, locale, query, size: [width, height, scale] = [640, 480, 1], expect } of addressCases) {
+  for (const { what, locale, query, timeout, size: [width, height, scale] = [640, 480, 1], expect } of addressCases) {
     test(`${what} in the address: a short message in the page's language, and the show runs`, async () => {
-      const page = await openPage(browser, server.url, query, { width, height, scale, locale });
+      const page = await openPage(browser, server.url, query, { width, height, scale, locale, timeout });
       assert.deepEqual(await messageLines(page), expect);
+      assert.equal(await page.locator('#message').evaluate((box) => box.children.length), 0, 'markup in the message');
       await showRuns(page);
       await page.context().close();
     });
@@ -130,6 +142,7 @@ describe('messages', { concurrency: 4 }, () => {
     test(`a page of ${what} gets larger show pixels and says so`, async () => {
       const page = await openPage(browser, server.url, query, { width, height, scale });
       assert.deepEqual(await messageLines(page), expect);
+      assert.equal(await page.locator('#message').evaluate((box) => box.children.length), 0, 'markup in the message');
       await showRuns(page);
       const [canvasWidth, canvasHeight] = await page.evaluate(() => kestranoVexa.size());
       assert.ok(canvasWidth <= 16384 && canvasHeight <= 16384 && canvasWidth * canvasHeight <= 4096 * 4096,

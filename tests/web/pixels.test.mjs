@@ -13,7 +13,7 @@ import { promisify } from 'node:util';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { servePage, launchChromium, openPage, differingPixels, repository } from './harness.mjs';
+import { servePage, launchChromium, openPage, differingPixels, repository, clickOverlayButton } from './harness.mjs';
 
 const player = process.env.KV_PLAYER || join(repository, 'build/native/bin/kestrano-play');
 
@@ -109,8 +109,7 @@ describe('the player\'s pictures', { concurrency: 3 }, () => {
     const matches = async (name) => (await differingPixels(page, `/expected/${name}/frame-${steps}.png`)).count === 0;
     assert.ok(await matches(withLinara), 'the picture before the change is not the player\'s');
 
-    await page.mouse.move(500, 400);
-    await page.click('#settings-button');
+    await clickOverlayButton(page, 'settings-button');
     await page.uncheck('#setting-linara');
     await page.waitForFunction(() => document.body.dataset.ready === '1' && /linara=0/.test(location.search));
     assert.ok(await matches(withoutLinara), 'the panel\'s Linara setting did not reach the picture');
