@@ -383,7 +383,11 @@
     clearTimeout(calmTimer);
     frameRequest = timer = calmTimer = 0;
     progress.hidden = true;
+    $('loading').textContent = '';
+    // What stopped the show stays on the page.
     say(why);
+    clearTimeout(messageTimer);
+    messageBox.hidden = false;
     releaseWakeLock();
   }
   const stoppedByModule = () => stop(text(kv._kv_page_text()));
