@@ -298,7 +298,9 @@ describe('the page on a spare screen', { concurrency: 4 }, () => {
   });
 
   test('a turned phone goes on with the same show and takes the new size in the next dark pause', async () => {
-    const page = await openPage(browser, server.url, '?speed-train-move=6&pause-darkness=0',
+    // A step every 5 ms: the train runs for several seconds, time enough
+    // to turn the phone on a loaded machine.
+    const page = await openPage(browser, server.url, '?speed-train-move=2&pause-darkness=0',
                                 { width: 360, height: 640, scale: 2 });
     await page.waitForFunction(() => kestranoVexa.mode() === 'TrainRun');
     const before = await page.evaluate(() => ({ steps: kestranoVexa.stepCount(), layouts: kestranoVexa.layouts(),
