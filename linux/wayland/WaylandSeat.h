@@ -1,8 +1,8 @@
 // A seat of the Wayland compositor and the input of its devices that ends
 // the show. A seat has a keyboard, a pointer or a touch screen only while
-// such a device is there (a virtual keyboard or pointer may come with a
-// tool, a tablet's screen with its cover): each is taken when the seat's
-// capabilities gain it and let go when they lose it.
+// such a device is there (a mouse plugged in, a virtual keyboard that comes
+// with a tool): each is taken when the seat's capabilities gain it and let
+// go when they lose it.
 #pragma once
 
 #include <wayland-client.h>
@@ -19,7 +19,7 @@ class InputSink {
   // the desktop back. `what` names it ("a key").
   virtual void EndByInput(const char* what) = 0;
   // The pointer is at (x, y) in the coordinates of `surface` (where it
-  // entered, or moved to).
+  // entered, or moved to; nullptr once it has left every surface of ours).
   virtual void PointerAt(wl_surface* surface, double x, double y) = 0;
 };
 
