@@ -190,8 +190,9 @@ void PaintGroupBoxesOurselves(HWND parent) { EnumChildWindows(parent, PaintGroup
 
 class TConfigDlg {
  public:
-  TConfigDlg(HWND startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor)
-      : owner_(startForegroundWindow), testShow_(testShow), mainMonitor_(mainMonitor) {}
+  TConfigDlg(HWND startForegroundWindow, const SaverSettings& settings, TestShow testShow,
+             const MainMonitorPixelSizes& mainMonitor)
+      : owner_(startForegroundWindow), settings_(settings), testShow_(testShow), mainMonitor_(mainMonitor) {}
   ~TConfigDlg();
   void Run();
 
@@ -200,7 +201,7 @@ class TConfigDlg {
   static INT_PTR CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
-  bool English() const { return Settings().Language == UiLanguage::English; }
+  bool English() const { return settings_.Language == UiLanguage::English; }
   HWND Item(int id) const;
   bool Checked(int id) const;
   void SetChecked(int id, bool checked);
@@ -228,6 +229,9 @@ class TConfigDlg {
   void Close();
 
   HWND owner_;
+  // What the controls showed when last read (OK, Test), or the settings
+  // handed in before that.
+  SaverSettings settings_;
   TestShow testShow_;
   MainMonitorPixelSizes mainMonitor_;
   HWND hwnd_ = nullptr;
@@ -479,7 +483,7 @@ void TConfigDlg::FormClose() {
 }
 
 void TConfigDlg::SettingsToControls() {
-  const SaverSettings& s = Settings();
+  const SaverSettings& s = settings_;
   for (const SettingRow& row : SettingsTable()) {
     if (row.dialog == DialogRole::None) continue;
     const SettingControls& c = DialogControlsOf(row);
@@ -513,7 +517,7 @@ void TConfigDlg::SettingsToControls() {
 }
 
 void TConfigDlg::ControlsToSettings() {
-  SaverSettings& s = Settings();
+  SaverSettings& s = settings_;
   for (const SettingRow& row : SettingsTable()) {
     if (row.dialog == DialogRole::None) continue;
     const SettingControls& c = DialogControlsOf(row);
@@ -550,7 +554,7 @@ void TConfigDlg::Close() {
 void TConfigDlg::btnOKClick() {
   ControlsToSettings();
   try {
-    SaveSaverSettings();
+    SaveSaverSettings(settings_);
   } catch (const std::exception& e) {
     // A refused write is reported; the dialog stays open for another try
     // or for Cancel.
@@ -566,7 +570,7 @@ void TConfigDlg::btnTestClick() {
   ControlsToSettings();
   if (!testShow_) return;
   try {
-    testShow_(hwnd_);
+    testShow_(hwnd_, settings_);
   } catch (const std::exception& e) {
     MessageBoxW(hwnd_, Utf8ToWide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
   }
@@ -698,8 +702,10 @@ void TConfigDlg::Run() {
 
 }  // namespace
 
-void RunConfigDialog(uint64_t startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor) {
-  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), testShow, mainMonitor);
+void RunConfigDialog(uint64_t startForegroundWindow, const SaverSettings& settings, TestShow testShow,
+                     const MainMonitorPixelSizes& mainMonitor) {
+  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), settings, testShow,
+                    mainMonitor);
   dialog.Run();
 }
 

@@ -261,9 +261,7 @@ void RunPreviewFrames(HWND parent, PreviewWindow& preview) {
       preview.Present(preview.Show().TakeChanged());
       nextFrame = grid.NextAfter(now);
     }
-    timer.Arm(nextFrame - MonotonicMicros());
-    HANDLE handle = timer.Handle();
-    MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    timer.WaitForFrameOrMessage(nextFrame - MonotonicMicros());
   }
 }
 

@@ -19,21 +19,17 @@
 #include "saver/graphics/EnlargePixels.h"
 #include "saver/run/FrameDriver.h"
 #include "saver/run/WaitTimeout.h"
+#include "saver/run/win32/DisplayPowerNotice.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
-#include "saver/run/win32/SystemLibrary.h"
+#include "saver/run/win32/Windows9xPassword.h"
 
 namespace kv {
-
-int32_t MouseGrace = kMouseAllowance;
-
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KestranoScreenSaveForm";
 constexpr wchar_t kCaption[] = L"Kestrano VEXA 2001";
-constexpr UINT_PTR kMouseTimerId = 1;
-constexpr UINT kMouseTimerInterval = 1000;
 // Frames while a modal loop that is not ours runs (the password dialog).
 constexpr UINT_PTR kModalFrameTimerId = 2;
 // Windows tells a changed screen with WM_DISPLAYCHANGE; Wine does not when
@@ -47,10 +43,6 @@ constexpr size_t kCopyBufferPixels = size_t{384} * 1024;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
-// A second copy of the saver shows its window for a moment before it hears
-// that this one runs and ends itself: losing the activation to it within
-// this time after it announced itself does not end the show.
-constexpr DWORD kNewcomerGraceMs = 2000;
 
 BOOL CALLBACK FindSaverWindow(HWND window, LPARAM found) {
   wchar_t name[64] = {};
@@ -68,29 +60,6 @@ bool ThreadShowsSaver(DWORD thread) {
   return found;
 }
 
-// Display on and off notifications (Windows 8 and later; looked up at run
-// time). Microsoft's "Power Setting GUIDs": GUID_CONSOLE_DISPLAY_STATE sends
-// 0 (off), 1 (on) or 2 (dimmed).
-const GUID kConsoleDisplayState = {0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
-
-HANDLE RegisterDisplayStateNotification(HWND window) {
-  using RegisterFn = HANDLE(WINAPI*)(HANDLE, LPCGUID, DWORD);
-  HMODULE user = GetModuleHandleW(L"user32.dll");
-  auto reg = user ? reinterpret_cast<RegisterFn>(
-                        reinterpret_cast<void*>(GetProcAddress(user, "RegisterPowerSettingNotification")))
-                  : nullptr;
-  return reg ? reg(window, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
-}
-
-void UnregisterDisplayStateNotification(HANDLE notification) {
-  using UnregisterFn = BOOL(WINAPI*)(HANDLE);
-  HMODULE user = GetModuleHandleW(L"user32.dll");
-  auto unreg = user ? reinterpret_cast<UnregisterFn>(
-                          reinterpret_cast<void*>(GetProcAddress(user, "UnregisterPowerSettingNotification")))
-                    : nullptr;
-  if (unreg && notification) unreg(notification);
-}
-
 void RegisterWindowClass() {
   static bool registered = false;
   if (registered) return;
@@ -104,18 +73,6 @@ void RegisterWindowClass() {
   wc.lpszClassName = kWindowClass;
   RegisterClassExW(&wc);
   registered = true;
-}
-
-bool IsNtPlatform() {
-  // GetVersionEx is the call that still reports the platform (Windows 9x or
-  // NT); the newer helpers know only NT.
-  OSVERSIONINFOW info = {};
-  info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return true;
-#pragma GCC diagnostic pop
-  return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 // The soak log: only when the environment names a file. Appends one line.
@@ -173,12 +130,15 @@ Rect VirtualScreen() {
 
 }  // namespace
 
-TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(mainWindow) {
+TScreenSaveForm::TScreenSaveForm(const SaverSettings& settings, HWND modalOwner)
+    : settings_(settings),
+      exitRules_(GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG), &Windows9xPasswordWanted),
+      mainWindow_(!modalOwner) {
   RegisterWindowClass();
   InstallPaletteDeviceProbe();
   virtualScreen_ = VirtualScreen();
   window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, virtualScreen_.left, virtualScreen_.top,
-                            virtualScreen_.Width(), virtualScreen_.Height(), owner, nullptr, GetModuleHandleW(nullptr),
+                            virtualScreen_.Width(), virtualScreen_.Height(), modalOwner, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
   if (!window_) throw std::runtime_error("cannot create the saver window");
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -191,9 +151,17 @@ TScreenSaveForm::TScreenSaveForm(HWND owner, bool mainWindow) : mainWindow_(main
     DestroyWindow(window_);
     throw;
   }
+  if (modalOwner && IsWindowEnabled(modalOwner)) {
+    EnableWindow(modalOwner, FALSE);
+    disabledOwner_ = modalOwner;
+  }
 }
 
-TScreenSaveForm::~TScreenSaveForm() = default;
+void TScreenSaveForm::EnableModalOwner() {
+  if (!disabledOwner_) return;
+  EnableWindow(disabledOwner_, TRUE);
+  disabledOwner_ = nullptr;
+}
 
 void TScreenSaveForm::FormCreate() {
   // Placed over the virtual screen and sized to it by CreateWindowEx;
@@ -201,8 +169,7 @@ void TScreenSaveForm::FormCreate() {
   SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
   saverStateSet_ = true;
-  MouseGrace = kMouseAllowance;
-  const SaverSettings& settings = Settings();
+  const SaverSettings& settings = settings_;
   // Every show's own creation: order position and logo count 0, and the
   // first train's category.
   // Frames on the display's exact rate, locked to its vertical blank where
@@ -221,20 +188,14 @@ void TScreenSaveForm::FormCreate() {
     ReleaseDC(nullptr, screen);
   }
   eraseBackground_ = false;
-  passwordCheck_ = !IsNtPlatform();
-  GetCursorPos(&mouseAnchor_);
-  ScreenToClient(window_, &mouseAnchor_);
-  powerNotify_ = RegisterDisplayStateNotification(window_);
+  PlaceMouse();
+  powerNotice_ = std::make_unique<DisplayPowerNotice>(window_);
+  frameTimer_ = std::make_unique<FrameTimer>();
   if (SoakLogWanted()) {
-    char line[96];
-    snprintf(line, sizeof(line), "display-rate %u/%u from %s\r\n", timing.rate.numerator, timing.rate.denominator,
-             RateSourceName(timing.source));
+    char line[128];
+    snprintf(line, sizeof(line), "display-rate %u/%u from %s wait %s\r\n", timing.rate.numerator,
+             timing.rate.denominator, RateSourceName(timing.source), WaitMethodName(frameTimer_->Method()));
     AppendSoakLog(line);
-  }
-  try {
-    frameTimer_ = std::make_unique<FrameTimer>();
-  } catch (const std::exception&) {
-    // Without a timer there are no frames: the show ends when it starts.
   }
 }
 
@@ -248,7 +209,7 @@ void TScreenSaveForm::Show() {
 
 void TScreenSaveForm::FormShow() {
   shown_ = true;
-  eraseBackground_ = Settings().ClearScreen;
+  eraseBackground_ = settings_.ClearScreen;
   Stage& stage = driver_->GetStage();
   for (size_t i = 0; i < stage.ShowCount(); ++i) stage.Picture(i).Fill(kBlack);
   // The shows run over what the screen showed unless it is cleared.
@@ -256,9 +217,7 @@ void TScreenSaveForm::FormShow() {
   // The first trains are made before the window appears: a dark pause of
   // 0 seconds leaves no frame for them.
   driver_->Start(MonotonicMicros());
-  lastMode_ = static_cast<int>(stage.Show(0).Mode());
   stopping_ = false;
-  if (!frameTimer_) EndShowFromFrame();
 }
 
 void TScreenSaveForm::CaptureScreen() {
@@ -377,7 +336,6 @@ void TScreenSaveForm::FormPaint() {
 void TScreenSaveForm::FormHide() {
   if (!saverStateSet_) return;
   stopping_ = true;
-  SetMouseTimer(false);
   ShowCursor(TRUE);
   // A copy that goes because an older one runs leaves the flag alone: the
   // older one still runs, and on Windows 9x the flag is what keeps
@@ -466,101 +424,64 @@ void TScreenSaveForm::ReportTrainEnd() {
   largestCopy_ = 0;
 }
 
-void TScreenSaveForm::SetMouseTimer(bool enabled) {
-  KillTimer(window_, kMouseTimerId);
-  if (enabled) SetTimer(window_, kMouseTimerId, kMouseTimerInterval, nullptr);
-}
-
-void TScreenSaveForm::MouseActivity() {
-  SetMouseTimer(false);
-  if (MouseGrace <= 0) {
-    RequestExit();
-    return;
-  }
-  --MouseGrace;
-  SetMouseTimer(true);
-}
-
-void TScreenSaveForm::MouseTimerTick() {
-  MouseGrace = kMouseAllowance;
-  SetMouseTimer(false);
-}
-
 void TScreenSaveForm::StopShow() {
   stopping_ = true;
-  SetMouseTimer(false);
   if (driver_) driver_->GetStage().Stop();
   Close();
 }
 
 void TScreenSaveForm::Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
-void TScreenSaveForm::RequestExit() {
+void TScreenSaveForm::Follow(ExitAction action) {
   if (closed_) return;
-  if (!passwordCheck_) {
-    StopShow();
-    return;
+  switch (action) {
+    case ExitAction::Ignore:
+      break;
+    case ExitAction::End:
+      StopShow();
+      break;
+    case ExitAction::AskPassword:
+      AskPassword();
+      break;
   }
-  HKEY desktop = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\desktop", 0, KEY_READ, &desktop) != ERROR_SUCCESS) {
-    StopShow();
-    return;
-  }
-  DWORD value = 0, type = 0, size = sizeof(value);
-  LONG read = RegQueryValueExW(desktop, L"ScreenSaveUsePassword", nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                               &size);
-  RegCloseKey(desktop);
-  // Missing, or not a number: no password.
-  if (read != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value) || value == 0) {
-    StopShow();
-    return;
-  }
+}
 
+void TScreenSaveForm::AskPassword() {
   // The show goes on behind the password dialog: its modal loop is not
   // ours, so a window timer asks for the frames meanwhile (coarser, but
-  // the pace is the clock's).
+  // the pace is the clock's). The dialog takes the activation: that does
+  // not end the show.
   ShowCursor(TRUE);
   SetTimer(window_, kModalFrameTimerId, USER_TIMER_MINIMUM, nullptr);
-  {
-    using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
-    ScopedLibrary library(SystemDirectoryFile(L"PASSWORD.CPL"));
-    auto verify = library.Entry<VerifyScreenSavePwdFn>("VerifyScreenSavePwd");
-    // A library that is missing, or that lacks the entry, cannot check a
-    // password: the saver ends without one. The dialog takes the activation:
-    // that does not end the show.
-    passwordDialogUp_ = true;
-    const bool right = !verify || (verify(window_) & 0xFF) != 0;
-    passwordDialogUp_ = false;
-    if (right) Close();
-  }
+  exitRules_.PasswordAsked();
+  const bool right = Windows9xPasswordRight(window_);
   KillTimer(window_, kModalFrameTimerId);
-  MouseGrace = kMouseAllowance;
   ShowCursor(FALSE);
+  Follow(exitRules_.PasswordAnswered(right));
 }
 
 void TScreenSaveForm::Deactivated(HWND activated, DWORD thread) {
-  if (closed_ || !shown_ || passwordDialogUp_) return;
-  if (activated) {
-    DWORD process = 0;
-    thread = GetWindowThreadProcessId(activated, &process);
-    // A window of this program (the password dialog) may have it.
-    if (process == GetCurrentProcessId()) return;
+  if (closed_ || !shown_) return;
+  ActivationTaker taker = ActivationTaker::OtherProgram;
+  DWORD process = 0;
+  if (activated) thread = GetWindowThreadProcessId(activated, &process);
+  if (activated && process == GetCurrentProcessId()) {
+    taker = ActivationTaker::OwnProcess;
+  } else if (thread && ThreadShowsSaver(thread)) {
+    taker = ActivationTaker::SecondCopy;
   }
-  // A second copy on its way out: the first goes on.
-  if (thread && ThreadShowsSaver(thread)) return;
-  if (singleInstance_ && singleInstance_->NewcomerWithin(kNewcomerGraceMs)) return;
-  RequestExit();
+  std::optional<Micros> newcomerAgo;
+  if (singleInstance_) {
+    if (const std::optional<DWORD> ms = singleInstance_->MsSinceNewcomer()) newcomerAgo = Micros{*ms} * 1000;
+  }
+  Follow(exitRules_.Deactivated(taker, newcomerAgo));
 }
 
-bool TScreenSaveForm::MouseMoved(POINT point) {
-  // Half the drag rectangle (2 pixels by default, more at high DPI): Windows'
-  // own measure of a deliberate move; less is the jitter of a sensor or a
-  // hovering pen.
-  const int dx = std::max(1, GetSystemMetrics(SM_CXDRAG) / 2);
-  const int dy = std::max(1, GetSystemMetrics(SM_CYDRAG) / 2);
-  if (std::abs(point.x - mouseAnchor_.x) <= dx && std::abs(point.y - mouseAnchor_.y) <= dy) return false;
-  mouseAnchor_ = point;
-  return true;
+void TScreenSaveForm::PlaceMouse() {
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  ScreenToClient(window_, &cursor);
+  exitRules_.PlaceMouse(cursor.x, cursor.y);
 }
 
 void TScreenSaveForm::RebuildForScreen() {
@@ -574,9 +495,8 @@ void TScreenSaveForm::RebuildForScreen() {
   }
   SetWindowPos(window_, HWND_TOPMOST, virtualScreen_.left, virtualScreen_.top, virtualScreen_.Width(),
                virtualScreen_.Height(), SWP_NOACTIVATE);
-  GetCursorPos(&mouseAnchor_);
-  ScreenToClient(window_, &mouseAnchor_);
-  const SaverSettings& settings = Settings();
+  PlaceMouse();
+  const SaverSettings& settings = settings_;
   const DisplayTiming timing = QueryDisplayTiming(window_);
   try {
     auto driver = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize),
@@ -642,22 +562,18 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-      RequestExit();
+      Follow(exitRules_.KeyOrClick());
       return 0;
     case WM_MOUSEMOVE:
-      if (MouseMoved(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) MouseActivity();
+      Follow(exitRules_.MouseMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), MonotonicMicros()));
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_XBUTTONUP:
-      MouseActivity();
+      Follow(exitRules_.ButtonReleased(MonotonicMicros()));
       return 0;
     case WM_TIMER:
-      if (wParam == kMouseTimerId) {
-        MouseTimerTick();
-        return 0;
-      }
       if (wParam == kModalFrameTimerId) {
         RunFrameIfDue();
         return 0;
@@ -683,18 +599,14 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       RebuildForScreen();
       break;
     case WM_POWERBROADCAST:
-      if (wParam == PBT_POWERSETTINGCHANGE && lParam) {
-        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
-        if (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) && setting->DataLength >= sizeof(DWORD)) {
-          DWORD state = 0;
-          memcpy(&state, setting->Data, sizeof(state));
-          DisplayPowerChanged(state != 0);  // dimmed still shows the show
-        }
+      if (wParam == PBT_POWERSETTINGCHANGE) {
+        if (const std::optional<bool> on = DisplayPowerNotice::DisplayOn(wParam, lParam)) DisplayPowerChanged(*on);
         return TRUE;
       }
       break;
     case WM_CLOSE:
       if (!closed_) {
+        EnableModalOwner();
         FormHide();
         ShowWindow(window_, SW_HIDE);
         DestroyWindow(window_);
@@ -702,7 +614,6 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_DESTROY:
       stopping_ = true;
-      SetMouseTimer(false);
       KillTimer(window_, kModalFrameTimerId);
       closed_ = true;
       if (mainWindow_) PostQuitMessage(0);
@@ -730,42 +641,26 @@ bool TScreenSaveForm::RunUntilClosed(int& quitCode) {
     }
     RunFrameIfDue();
     const Micros wake = NextWake();
-    DWORD handles = 0, timeout = INFINITE;
-    HANDLE timer = nullptr;
-    bool dueAlready = false;
-    if (wake != kNever && frameTimer_) {
-      const Micros delay = wake - MonotonicMicros();
-      if (FrameTimer::WaitTimeoutsAreFine()) {
-        timeout = WaitTimeoutMs(delay);
-      } else {
-        frameTimer_->Arm(delay);
-        timer = frameTimer_->Handle();
-        handles = 1;
-        dueAlready = delay <= 0;
-      }
-    }
     // Input first: a frame never waits behind a burst of messages for long,
     // and the thread going idle here is also when Wine shows what was drawn.
-    const DWORD woke =
-        MsgWaitForMultipleObjectsEx(handles, handles ? &timer : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    // Woken by its time (the timeout, or the timer it waited for): no message
-    // came (looking would cost a round trip to Wine's server every frame);
-    // any that comes meanwhile ends the next wait at once. A timer due before
-    // the wait may hide input.
-    const bool byTime = handles ? woke == WAIT_OBJECT_0 && !dueAlready : woke == WAIT_TIMEOUT;
-    messagesWaiting = !byTime;
+    // Woken by its time alone, the loop does not look for messages (that
+    // would cost a round trip to Wine's server every frame); any that comes
+    // meanwhile ends the next wait at once.
+    const Micros delay = wake == kNever ? FrameTimer::kForever : wake - MonotonicMicros();
+    messagesWaiting = !frameTimer_->WaitForFrameOrMessage(delay);
   }
   return true;
 }
 
-void TScreenSaveForm::Free() {
+TScreenSaveForm::~TScreenSaveForm() {
   stopping_ = true;
+  EnableModalOwner();
   FormHide();
   if (!closed_ && IsWindow(window_)) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-  UnregisterDisplayStateNotification(powerNotify_);
-  powerNotify_ = nullptr;
+  powerNotice_.reset();
   driver_.reset();
   if (palette_) DeleteObject(palette_);
   palette_ = nullptr;
@@ -776,21 +671,15 @@ void TScreenSaveForm::Free() {
     snprintf(line, sizeof(line), "freed gdi %d\r\n", GdiObjectsAlive());
     AppendSoakLog(line);
   }
-  delete this;
 }
 
-void ShowSaverModal(HWND owner) {
-  TScreenSaveForm* form = new TScreenSaveForm(owner, false);
-  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+void ShowSaverModal(HWND owner, const SaverSettings& settings) {
+  auto form = std::make_unique<TScreenSaveForm>(settings, owner);
   form->Show();
   int quitCode = 0;
   const bool quit = !form->RunUntilClosed(quitCode);
-  if (ownerWasEnabled) {
-    EnableWindow(owner, TRUE);
-    SetForegroundWindow(owner);
-  }
-  form->Free();
+  form.reset();
+  if (owner) SetForegroundWindow(owner);
   if (quit) PostQuitMessage(quitCode);
 }
 

@@ -17,11 +17,11 @@
 // as a background palette and GDI maps the pictures' colours into it; it
 // never takes over the system palette.
 //
-// Like Windows' own default screen-saver procedure it also ends when it loses
-// the activation (not to its own password dialog, nor to a second copy that
-// is about to end itself). It lays its shows out afresh when the screen
-// changes, draws nothing while the display is off, and counts a mouse move
-// only when the mouse really moved.
+// When it ends is kv::ExitRules' decision (like Windows' own default
+// screen-saver procedure it also ends when it loses the activation, not to
+// its own password dialog, nor to a second copy that is about to end
+// itself). It lays its shows out afresh when the screen changes and draws
+// nothing while the display is off.
 //
 // In saver mode it is the program's main window (RunSaver); the
 // configuration dialog's Test button shows it modally (ShowSaverModal).
@@ -34,28 +34,27 @@
 #include <vector>
 
 #include "saver/base/Bitmap.h"
+#include "saver/config/Settings.h"
+#include "saver/run/ExitRules.h"
 #include "saver/run/FrameDriver.h"
-#include "saver/run/StepPacer.h"
 
 namespace kv {
 
+class DisplayPowerNotice;
 class FrameTimer;
 class TTrain;
 class TSingleInstance;
 
-// How many mouse events in a burst are tolerated before the saver ends.
-constexpr int32_t kMouseAllowance = 4;
-
-// How many more mouse events are tolerated before the saver ends; refilled
-// to kMouseAllowance when a second passes without one.
-extern int32_t MouseGrace;
-
 class TScreenSaveForm : private FrameObserver {
  public:
-  // Creates the window (not yet shown) over the whole screen, owned by
-  // `owner` (none in saver mode), with the current kv::Settings().
-  // mainWindow: destroying it ends the thread's message loop.
-  TScreenSaveForm(HWND owner, bool mainWindow);
+  // Creates the window (not yet shown) over the whole screen for a show of
+  // `settings`. Without a modal owner it is the program's main window
+  // (destroying it ends the thread's message loop); with one it is owned by
+  // it and keeps it disabled while it is up.
+  TScreenSaveForm(const SaverSettings& settings, HWND modalOwner);
+  // Stops the show, enables the modal owner again and destroys the window
+  // (restoring the cursor and the screen-saver flag if it is still up).
+  ~TScreenSaveForm() override;
   TScreenSaveForm(const TScreenSaveForm&) = delete;
   TScreenSaveForm& operator=(const TScreenSaveForm&) = delete;
 
@@ -67,12 +66,8 @@ class TScreenSaveForm : private FrameObserver {
   bool RunUntilClosed(int& quitCode);
   // True once the window has closed.
   bool Closed() const { return closed_; }
-  // Stops the show, destroys the window (restoring the cursor and the
-  // screen-saver flag if it is still up) and deletes the object.
-  void Free();
 
  private:
-  ~TScreenSaveForm();
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -93,14 +88,17 @@ class TScreenSaveForm : private FrameObserver {
   void PreparationBegins(size_t show) override;
   void PreparationEnds(size_t show) override;
   void EndShowFromFrame();
-  void MouseActivity();
-  void MouseTimerTick();
-  void SetMouseTimer(bool enabled);
-  void RequestExit();
+  // Does what the exit rules decided.
+  void Follow(ExitAction action);
+  void AskPassword();
   // Lost the activation to `activated` (when known) of thread `thread`.
   void Deactivated(HWND activated, DWORD thread);
-  // A WM_MOUSEMOVE to `point` (client coordinates): true when it counts.
-  bool MouseMoved(POINT point);
+  // The exit rules measure mouse moves from where the mouse is now.
+  void PlaceMouse();
+  // Before the window goes: the activation then passes to the owner rather
+  // than to some other program's window (Raymond Chen, "The correct order
+  // for disabling and enabling windows").
+  void EnableModalOwner();
   // The screen changed: the window covers it again with a new layout.
   void RebuildForScreen();
   void DisplayPowerChanged(bool on);
@@ -111,12 +109,14 @@ class TScreenSaveForm : private FrameObserver {
   class WindowFrames;
   static constexpr Micros kNever = FrameDriver::kNever;
 
+  SaverSettings settings_;
+  ExitRules exitRules_;
   HWND window_ = nullptr;
+  HWND disabledOwner_ = nullptr;  // the modal owner while this window keeps it disabled
   bool mainWindow_ = false;
   bool closed_ = false;
   bool shown_ = false;           // between FormShow and FormHide
   bool saverStateSet_ = false;   // cursor hidden and screen-saver flag set by FormCreate
-  bool passwordCheck_ = false;
   bool eraseBackground_ = false;
   bool stopping_ = true;         // no more frames: the show has ended or is not shown
 
@@ -127,15 +127,12 @@ class TScreenSaveForm : private FrameObserver {
   std::unique_ptr<FrameTimer> frameTimer_;
   std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
-  bool passwordDialogUp_ = false;
-  POINT mouseAnchor_ = {};        // where the last counted mouse move was
-  HANDLE powerNotify_ = nullptr;  // display on/off notifications
+  std::unique_ptr<DisplayPowerNotice> powerNotice_;
   bool displayOff_ = false;
 
   // Soak log (only when KV_SAVER_LOG names a file): one line per train with
   // its memory and frame figures.
   int trainsFinished_ = 0;
-  int lastMode_ = -1;
   uint32_t framesThisTrain_ = 0;
   Micros longestFrame_ = 0;      // of this train: steps and copy
   uint64_t copiedPixels_ = 0;    // of this train: screen pixels copied to the window
@@ -146,9 +143,9 @@ class TScreenSaveForm : private FrameObserver {
   int stepsThisFrame_ = 0;
 };
 
-// The Test button of the configuration dialog: shows the saver window owned
-// by `owner` (disabled meanwhile) with the current kv::Settings(), runs it
-// until it closes, then frees it.
-void ShowSaverModal(HWND owner);
+// The Test button of the configuration dialog: shows the saver window with
+// the dialog's `settings` (saved or not), owned by `owner` (disabled
+// meanwhile), until it closes.
+void ShowSaverModal(HWND owner, const SaverSettings& settings);
 
 }  // namespace kv
