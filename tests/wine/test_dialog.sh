@@ -60,6 +60,7 @@ cleanup() {
     drv dlg-click $CANCEL || true
     sleep 2
   fi
+  if [ -n "${HOST_PID:-}" ]; then kill "$HOST_PID" 2>/dev/null || true; fi
   wine reg delete 'HKCU\Software\Wine\WineBrowser' /f >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1 || true
 }
@@ -322,18 +323,28 @@ done
 
 # Test shows the full-screen show with the unsaved choices; a key ends it and
 # the dialog is back and still works; Cancel afterwards stores nothing.
+# Another program's window is open meanwhile: when the show goes, the
+# activation goes straight back to the dialog, never to that window (the
+# window says when it gains or loses the activation).
 clear_settings
+start_host 200 100 "Ein anderes Programm" --x 600 --y 500 --log-activation
 open_dialog de || finish
 drv dlg-click $RB_RANDOM
 drv dlg-click $TEST
 check "Test shows the full-screen saver" "$(drv dlg-window KestranoScreenSaveForm 15)" "visible 0 0 1024 768"
 sleep 2
 screenshot "$SHOTS/test-show.png"
+activations_before=$(grep -c '^activated' "$HOST_OUT" || true)
 xdotool key space
 for _ in $(seq 1 50); do drv dlg-window KestranoScreenSaveForm >/dev/null || break; sleep 0.2; done
 check "a key ends the test show" "$(drv dlg-window KestranoScreenSaveForm)" "none"
 for _ in $(seq 1 25); do drv dlg-foreground | grep -q '^#32770' && break; sleep 0.2; done
 check "dialog in front again" "$(drv dlg-foreground)" "#32770|Eigenschaften für Kestrano VEXA neu 2001"
+sleep 1
+check "the other program's window never got the activation when the show went" \
+  "$(grep -c '^activated' "$HOST_OUT" || true)" "$activations_before"
+drv post "$HOST" WM_CLOSE >/dev/null || true
+wait_exit "$HOST_PID" 10 >/dev/null
 check "unsaved choice kept" "$(drv dlg-state $RB_RANDOM)" "checked=1 enabled=1 visible=1"
 drv dlg-key $SB_DARKNESS $VK_END
 check "dialog still works after Test" "$(drv dlg-text $LB_DARKNESS)" "5"
