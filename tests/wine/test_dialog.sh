@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The configuration dialog under Wine: defaults, captions in both languages,
 # what OK, Cancel, Esc and the close box store, the category rule, the
-# darkness label, the hyperlink labels, the owner window of /c, and the Test
-# button's show. Leaves screenshots of every visible page in
-# $KV_BUILD/dialog-shots/.
+# darkness label, the hyperlink labels, the owner window of /c, the Test
+# button's show, and the fonts at 150 %. Leaves screenshots of every visible
+# page in $KV_BUILD/dialog-shots/.
 . "$KV_SOURCE/tests/wine/lib.sh"
 
 ROOT='HKCU\Software\Nordquell\Kestrano\Vexa2001'
@@ -184,6 +184,10 @@ check "span chosen" "$(drv dlg-state $RB_MON_SPAN) $(drv dlg-state $RB_MON_EACH)
 # a click hands the address to the shell (recorded instead of a browser).
 next_page
 shoot_dialog "$SHOTS/dialog-de-info.png"
+# How tall the product name (its own font) and the firm's name (the dialog's
+# font in bold) are drawn: the 150 % run below compares.
+name_ink_96=$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2)
+firm_ink_96=$(drv dlg-ink $IDC_LB_FIRMNAME | cut -d' ' -f2)
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$WORK/opened.txt" >"$WORK/record-url.sh"
 chmod +x "$WORK/record-url.sh"
 rm -f "$WORK/opened.txt"
@@ -419,5 +423,32 @@ check "no arguments: host stays enabled" "$(drv dlg-host-state "$HOST" | cut -d'
 close_dialog cancel
 kill "$HOST_PID" 2>/dev/null || true
 wait "$HOST_PID" 2>/dev/null || true
+
+# --- 150 % (LogPixels 144 for the programs started from now on): the fonts
+# made by hand are half as large again as at 100 %, and made again for a DPI
+# change (a message Wine never sends itself) they keep their size.
+DESKTOP='HKCU\Control Panel\Desktop'
+drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
+restore_dpi() { drv reg-delete "$DESKTOP" LogPixels >/dev/null 2>&1 || true; }
+at_exit restore_dpi
+# True when $1 is 1.5 x $2, give or take two pixels of the glyphs' rounding.
+half_again() { [ -n "$1" ] && [ -n "$2" ] && [ $((2 * $1 - 3 * $2)) -ge -4 ] && [ $((2 * $1 - 3 * $2)) -le 4 ]; }
+open_dialog de || finish
+next_page
+next_page
+name_ink=$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2)
+firm_ink=$(drv dlg-ink $IDC_LB_FIRMNAME | cut -d' ' -f2)
+shoot_dialog "$SHOTS/dialog-de-info-144.png"
+check "150 %: the product name half as tall again ($name_ink_96 -> $name_ink)" \
+  "$(half_again "$name_ink" "$name_ink_96" && echo yes)" "yes"
+check "150 %: the bold heading half as tall again ($firm_ink_96 -> $firm_ink)" \
+  "$(half_again "$firm_ink" "$firm_ink_96" && echo yes)" "yes"
+drv post "$(drv dlg-find 1)" 0x02E0 0x00900090 0 >/dev/null  # WM_DPICHANGED to 144
+sleep 1
+check "150 %: after a DPI change the fonts are made again, as large" \
+  "$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2) $(drv dlg-ink $IDC_LB_FIRMNAME | cut -d' ' -f2)" \
+  "$name_ink $firm_ink"
+close_dialog cancel
+restore_dpi
 
 finish

@@ -15,6 +15,7 @@
 #include "saver/config/win32/ConfigDialog.h"
 
 #include "common/MakerLinks.h"
+#include "common/win32/Gdi.h"
 #include "common/win32/RUrllabel.h"
 #include "common/win32/WinText.h"
 #include "saver/config/Settings.h"
@@ -34,6 +35,9 @@ const wchar_t kProductNameEnglish[] = L"Kestrano VEXA new 2001";
 // The design's font (MS Sans Serif 8 pt) is 13 pixels per line at 96 DPI;
 // pixel sizes from the design scale by the real line height over this.
 const int kDesignBaseUnitY = 13;
+// Posted on a DPI change: the fonts set by hand are made again once the
+// dialog manager has given the dialog its font for the new DPI.
+const UINT kRemakeFonts = WM_APP + 1;
 
 enum PageIndex { BahnenTab, AllgemeinTab, BildschirmeTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
 
@@ -212,6 +216,8 @@ class TConfigDlg {
   void CreateParams();
   void CreatePages();
   void SetupSlider(int id, const DialogSlider& range, int position);
+  // The product name's and the headings' fonts, for the dialog's font as it
+  // is now.
   void SetupFonts();
   void SetupLinks();
   void ShowPage(int tabIndex);
@@ -238,15 +244,13 @@ class TConfigDlg {
   HWND tab_ = nullptr;
   HWND pages_[PageCount] = {};
   std::vector<int> tabPages_;  // the page shown on each tab
-  HFONT nameFont_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  ScopedFont nameFont_;
+  ScopedFont boldFont_;
   bool closed_ = false;
 };
 
 TConfigDlg::~TConfigDlg() {
   if (hwnd_) DestroyWindow(hwnd_);
-  if (nameFont_) DeleteObject(nameFont_);
-  if (boldFont_) DeleteObject(boldFont_);
 }
 
 HWND TConfigDlg::Item(int id) const {
@@ -332,24 +336,39 @@ void TConfigDlg::SetupSlider(int id, const DialogSlider& range, int position) {
   SendMessageW(slider, TBM_SETPOS, TRUE, position);
 }
 
+// Sized by the dialog's own font, so they follow it: on a DPI change the
+// dialog manager gives the dialog and every control a font for the new DPI
+// (Microsoft's DIALOG_DPI_CHANGE_BEHAVIORS and
+// DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS), which would leave these labels in
+// the plain dialog font; they get theirs made again (kRemakeFonts).
 void TConfigDlg::SetupFonts() {
-  // The product name: Arial bold, 25 pixels at the design's size.
-  LOGFONTW lf{};
-  lf.lfHeight = -ScaleDesignPixels(25);
-  lf.lfWeight = FW_BOLD;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lstrcpyW(lf.lfFaceName, L"Arial");
-  nameFont_ = CreateFontIndirectW(&lf);
-  SendMessageW(Item(IDC_LB_PROGRAMMNAME), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
-
-  // Headings: the dialog's font in bold.
   HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
-  if (dialogFont && GetObjectW(dialogFont, sizeof lf, &lf) == sizeof lf) {
-    lf.lfWeight = FW_BOLD;
-    boldFont_ = CreateFontIndirectW(&lf);
-    for (int id : {IDC_LB_TERMSHEAD, IDC_LB_DISCLAIMERHEAD, IDC_LB_FIRMNAME})
-      SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+  LOGFONTW dialogLf{};
+  if (!dialogFont || GetObjectW(dialogFont, sizeof dialogLf, &dialogLf) != sizeof dialogLf) return;
+  int lineHeight = kDesignBaseUnitY;
+  {
+    const ScopedWindowDc screen(hwnd_);
+    const SelectedObject selected(screen.get(), dialogFont);
+    TEXTMETRICW tm{};
+    if (GetTextMetricsW(screen.get(), &tm) && tm.tmHeight > 0) lineHeight = tm.tmHeight;
   }
+  // The product name: Arial bold, 25 pixels at the design's size.
+  LOGFONTW nameLf{};
+  nameLf.lfHeight = -MulDiv(25, lineHeight, kDesignBaseUnitY);
+  nameLf.lfWeight = FW_BOLD;
+  nameLf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyW(nameLf.lfFaceName, L"Arial");
+  ScopedFont nameFont(CreateFontIndirectW(&nameLf));
+  // Headings: the dialog's font in bold.
+  dialogLf.lfWeight = FW_BOLD;
+  ScopedFont boldFont(CreateFontIndirectW(&dialogLf));
+
+  SendMessageW(Item(IDC_LB_PROGRAMMNAME), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont.get()), TRUE);
+  for (int id : {IDC_LB_TERMSHEAD, IDC_LB_DISCLAIMERHEAD, IDC_LB_FIRMNAME})
+    SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont.get()), TRUE);
+  // The fonts they replace go now that no control uses them.
+  nameFont_ = std::move(nameFont);
+  boldFont_ = std::move(boldFont);
 }
 
 void TConfigDlg::SetupLinks() {
@@ -663,6 +682,14 @@ INT_PTR TConfigDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_CLOSE:  // the close box
       btnCancelClick();
+      return TRUE;
+    case WM_DPICHANGED:
+      // The dialog manager's own handling (resize, re-layout, new fonts)
+      // goes on; the fonts set by hand come after it.
+      PostMessageW(hwnd_, kRemakeFonts, 0, 0);
+      return FALSE;
+    case kRemakeFonts:
+      SetupFonts();
       return TRUE;
     default:
       return FALSE;
