@@ -13,7 +13,7 @@ mkdir -p "$SHOTS" "$WORK"
 VK_ESCAPE=0x1B VK_END=0x23 VK_HOME=0x24 VK_RIGHT=0x27
 
 # Control ids, read from the dialog's header under its names (IDC_...).
-eval "$(sed -n 's/^#define \(ID[CD]_[A-Z0-9_]*\) \([0-9][0-9]*\)$/\1=\2/p' "$KV_SOURCE/saver/config/win32/DialogIds.h")"
+eval "$(sed -n 's/^#define \(ID[CD]_[A-Z0-9_]*\) \([0-9][0-9]*\)$/\1=\2/p' "$KV_SOURCE/saver/config/DialogIds.h")"
 OK=$IDC_BTN_OK CANCEL=$IDC_BTN_CANCEL TEST=$IDC_BTN_TEST PAGES=$IDC_CONFIG_CONTROL CB_RHBSTN=$IDC_CB_RHBSTN
 CB_RHBBB=$IDC_CB_RHBBB CB_RHBCHA=$IDC_CB_RHBCHA CB_SHOWTRAIN=$IDC_CB_SHOWTRAIN RB_LAY=$IDC_RB_TRACKSLAY
 RB_FADE=$IDC_RB_TRACKSFADE RB_ROUNDROBIN=$IDC_RB_ROUNDROBIN RB_RANDOM=$IDC_RB_RANDOM
@@ -414,26 +414,21 @@ for how in ok cancel; do
 done
 clear_settings
 
-# Without arguments the dialog has no owner and disables nothing.
+# --- 150 % (LogPixels 144 for the programs started from now on): the fonts
+# made by hand are half as large again as at 100 %, and made again for a DPI
+# change (a message Wine never sends itself) they keep their size. Without
+# arguments the dialog has no owner and disables nothing.
+DESKTOP='HKCU\Control Panel\Desktop'
+restore_dpi() { drv reg-delete "$DESKTOP" LogPixels >/dev/null 2>&1 || true; }
+at_exit restore_dpi
+drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
+# True when $1 is 1.5 x $2, give or take two pixels of the glyphs' rounding.
+half_again() { [ -n "$1" ] && [ -n "$2" ] && [ $((2 * $1 - 3 * $2)) -ge -4 ] && [ $((2 * $1 - 3 * $2)) -le 4 ]; }
 wine "$DRIVER" dlg-host 60 "$HOST" >/dev/null 2>&1 &
 HOST_PID=$!
 for _ in $(seq 1 50); do drv dlg-host-state "$HOST" >/dev/null && break; sleep 0.2; done
 open_dialog de || finish
 check "no arguments: host stays enabled" "$(drv dlg-host-state "$HOST" | cut -d' ' -f1)" "enabled=1"
-close_dialog cancel
-kill "$HOST_PID" 2>/dev/null || true
-wait "$HOST_PID" 2>/dev/null || true
-
-# --- 150 % (LogPixels 144 for the programs started from now on): the fonts
-# made by hand are half as large again as at 100 %, and made again for a DPI
-# change (a message Wine never sends itself) they keep their size.
-DESKTOP='HKCU\Control Panel\Desktop'
-drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
-restore_dpi() { drv reg-delete "$DESKTOP" LogPixels >/dev/null 2>&1 || true; }
-at_exit restore_dpi
-# True when $1 is 1.5 x $2, give or take two pixels of the glyphs' rounding.
-half_again() { [ -n "$1" ] && [ -n "$2" ] && [ $((2 * $1 - 3 * $2)) -ge -4 ] && [ $((2 * $1 - 3 * $2)) -le 4 ]; }
-open_dialog de || finish
 next_page
 next_page
 name_ink=$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2)
@@ -450,5 +445,7 @@ check "150 %: after a DPI change the fonts are made again, as large" \
   "$name_ink $firm_ink"
 close_dialog cancel
 restore_dpi
+kill "$HOST_PID" 2>/dev/null || true
+wait "$HOST_PID" 2>/dev/null || true
 
 finish

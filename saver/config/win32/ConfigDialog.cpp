@@ -18,20 +18,18 @@
 #include "common/win32/Gdi.h"
 #include "common/win32/RUrllabel.h"
 #include "common/win32/WinText.h"
+#include "saver/config/DialogIds.h"
 #include "saver/config/Settings.h"
 #include "saver/config/SettingsTable.h"
 #include "saver/config/Version.h"
 #include "saver/config/win32/ConfigDialogTexts.h"
-#include "saver/config/win32/DialogIds.h"
 #include "saver/config/win32/RegistrySettings.h"
-#include "saver/config/win32/SettingControls.h"
 #include "saver/config/win32/VersionInfo.h"
 
 namespace kv {
 namespace {
 
 const wchar_t kProductNameGerman[] = L"Kestrano VEXA neu 2001";
-const wchar_t kProductNameEnglish[] = L"Kestrano VEXA new 2001";
 // The design's font (MS Sans Serif 8 pt) is 13 pixels per line at 96 DPI;
 // pixel sizes from the design scale by the real line height over this.
 const int kDesignBaseUnitY = 13;
@@ -57,40 +55,6 @@ const PageInfo kPages[PageCount] = {
     {IDD_PAGE_LIZENZ, L"Lizenz", L"License", true, false},
     {IDD_PAGE_LICENSE, L"License", L"License", false, true},
     {IDD_PAGE_BETA, L"Beta", L"Beta", false, false},
-};
-
-struct Caption {
-  int id;
-  const wchar_t* english;
-};
-
-// The English captions that FormCreate puts over the designed German ones.
-const Caption kEnglishCaptions[] = {
-    {IDC_BTN_CANCEL, L"Cancel"},
-    {IDC_BTN_TEST, L"Test"},
-    {IDC_BOX_SPEED, L"Timing"},
-    {IDC_BOX_SCHIENEN, L"Tracks"},
-    {IDC_RB_TRACKSLAY, L"Lay"},
-    {IDC_RB_TRACKSFADE, L"Fade in"},
-    {IDC_LB_MOVETRAINS, L"Moving trains"},
-    {IDC_BOX_AUSWAHL, L"Visible elements"},
-    {IDC_CB_RHBSTN, L"Narrow gauge Switzerland"},
-    {IDC_CB_RHBCHA, L"Narrow gauge Germany"},
-    {IDC_CB_SHOWTRAIN, L"Descriptions"},
-    {IDC_BOX_REIHENFOLGE, L"Train sequence"},
-    {IDC_RB_RANDOM, L"Randomly"},
-    {IDC_RB_ROUNDROBIN, L"In special order"},
-    {IDC_LB_SEC2, L"seconds"},
-    {IDC_LB_DARK, L"Darkness"},
-    {IDC_BOX_GESELLSCHAFTEN, L"Lines of the Rhaetian Railway"},
-    {IDC_BOX_PRIORITY, L"Priorities"},
-    {IDC_LB_PROGRAMMNAME, kProductNameEnglish},
-    {IDC_BOX_MONITORS, L"Several monitors"},
-    {IDC_RB_MON_EACH, L"Each monitor its own show"},
-    {IDC_RB_MON_SPAN, L"One show across side-by-side monitors"},
-    {IDC_RB_MON_MAIN, L"Main monitor only, the others black"},
-    {IDC_BOX_PIXELSIZE, L"Pixel size"},
-    {IDC_RB_PIX_AUTO, L"Automatic"},
 };
 
 // The note under the pixel sizes: what automatic means, and which sizes the
@@ -224,6 +188,7 @@ class TConfigDlg {
   void DrawPicture(const DRAWITEMSTRUCT& item);
 
   void FormCreate();
+  void SetEnglishCaptions();
   void FormClose();
   void SettingsToControls();
   void ControlsToSettings();
@@ -490,8 +455,33 @@ void TConfigDlg::FormCreate() {
   // 7. English captions; the pages' tab texts were chosen when they were
   // added.
   if (!english) return;
-  SetWindowTextW(hwnd_, L"Properties for Kestrano VEXA new 2001");
-  for (const Caption& c : kEnglishCaptions) SetCaption(c.id, c.english);
+  SetEnglishCaptions();
+}
+
+// The resources' string table holds the English caption of each control
+// under the control's id (DialogIds.h); the designed German one stays where
+// it has none.
+void TConfigDlg::SetEnglishCaptions() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto english = [instance](int id) -> std::wstring {
+    const wchar_t* text = nullptr;
+    const int length = LoadStringW(instance, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+  };
+  SetWindowTextW(hwnd_, english(IDD_CONFIG).c_str());
+  struct Captions {
+    decltype(english)& of;
+  } captions{english};
+  EnumChildWindows(
+      hwnd_,
+      [](HWND control, LPARAM lp) -> BOOL {
+        const int id = GetDlgCtrlID(control);
+        if (id <= 0 || id > 0xFFFE) return TRUE;
+        const std::wstring text = reinterpret_cast<Captions*>(lp)->of(id);
+        if (!text.empty()) SetWindowTextW(control, text.c_str());
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&captions));
 }
 
 void TConfigDlg::FormClose() {
@@ -505,30 +495,29 @@ void TConfigDlg::SettingsToControls() {
   const SaverSettings& s = settings_;
   for (const SettingRow& row : SettingsTable()) {
     if (row.dialog == DialogRole::None) continue;
-    const SettingControls& c = DialogControlsOf(row);
     const int32_t value = SettingValue(row, s);
     switch (row.dialog) {
       case DialogRole::None:
         break;
       case DialogRole::CheckBox:
-        SetChecked(c.control, value != 0);
+        SetChecked(row.control, value != 0);
         break;
       case DialogRole::Slider:
       case DialogRole::SliderShown:
-        SetupSlider(c.control, row.slider, value);
+        SetupSlider(row.control, row.slider, value);
         break;
       case DialogRole::RadioPair:
-        SetChecked(c.control, value != 0);
-        SetChecked(c.otherControl, value == 0);
+        SetChecked(row.control, value != 0);
+        SetChecked(row.otherControl, value == 0);
         break;
       case DialogRole::ZeroRadios:
-        SetChecked(c.control, value == 0);
-        SetChecked(c.otherControl, value != 0);
+        SetChecked(row.control, value == 0);
+        SetChecked(row.otherControl, value != 0);
         break;
       case DialogRole::RadioGroup: {
         // A stored value out of range shows as the one the show uses instead.
         const int32_t shown = row.shownAs ? row.shownAs(value) : value;
-        for (size_t i = 0; i < c.radios.size(); ++i) SetChecked(c.radios[i], static_cast<int32_t>(i) == shown);
+        for (size_t i = 0; i < row.radios.size(); ++i) SetChecked(row.radios[i], static_cast<int32_t>(i) == shown);
         break;
       }
     }
@@ -539,24 +528,23 @@ void TConfigDlg::ControlsToSettings() {
   SaverSettings& s = settings_;
   for (const SettingRow& row : SettingsTable()) {
     if (row.dialog == DialogRole::None) continue;
-    const SettingControls& c = DialogControlsOf(row);
     switch (row.dialog) {
       case DialogRole::None:
       case DialogRole::SliderShown:
         break;
       case DialogRole::CheckBox:
       case DialogRole::RadioPair:
-        SetSettingValue(row, s, Checked(c.control) ? 1 : 0);
+        SetSettingValue(row, s, Checked(row.control) ? 1 : 0);
         break;
       case DialogRole::Slider:
-        SetSettingValue(row, s, Position(c.control));
+        SetSettingValue(row, s, Position(row.control));
         break;
       case DialogRole::ZeroRadios:
-        SetSettingValue(row, s, Checked(c.control) ? 0 : 1);
+        SetSettingValue(row, s, Checked(row.control) ? 0 : 1);
         break;
       case DialogRole::RadioGroup:
-        for (size_t i = 0; i < c.radios.size(); ++i)
-          if (Checked(c.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
+        for (size_t i = 0; i < row.radios.size(); ++i)
+          if (Checked(row.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
         break;
     }
   }
