@@ -170,8 +170,6 @@ void TScreenSaveForm::FormCreate() {
   ShowCursor(FALSE);
   saverStateSet_ = true;
   const SaverSettings& settings = settings_;
-  // Every show's own creation: order position and logo count 0, and the
-  // first train's category.
   // Frames on the display's exact rate, locked to its vertical blank where
   // the compositor tells it.
   const DisplayTiming timing = QueryDisplayTiming(window_);
