@@ -21,6 +21,9 @@ constexpr int32_t kFastestLogo = 5, kSlowestLogo = -6548;
 constexpr int32_t kFastestMove = 6, kSlowestMove = -65528;
 constexpr int32_t kEveryNumber = std::numeric_limits<int32_t>::max();
 
+// The table is laid out by hand: a row's fields by what they are about.
+// clang-format off
+
 // The columns of XScreenSaver's settings program.
 constexpr int kPaceColumn = 0, kLogoColumn = 1, kTrainsColumn = 2;
 constexpr HackChoice kTrackChoices[] = {{"Lay the tracks", 1}, {"Fade the tracks in", 0}};
@@ -137,6 +140,7 @@ const SettingRow kSettings[] = {
     {.member = &S::PriorityBVZ, .dialog = DialogRole::SliderShown, .control = IDC_TB_BVZ, .slider = kPrioritySlider},
     {.member = &S::PriorityDFB, .dialog = DialogRole::SliderShown, .control = IDC_TB_DFB, .slider = kPrioritySlider},
 };
+// clang-format on
 
 }  // namespace
 

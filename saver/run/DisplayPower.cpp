@@ -16,13 +16,11 @@ std::optional<bool> ShowDisplayOn(const PowerSettingId& setting, const void* dat
   if (!(setting == ShowDisplaySetting()) || !data || length < sizeof state) return std::nullopt;
   std::memcpy(&state, data, sizeof state);
   switch (state) {
-    case 0:
-      return false;
+    case 0: return false;
     case 1:  // on
     case 2:  // dimmed
       return true;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

@@ -17,10 +17,8 @@ WaitPlan PlanFrameWait(const WaitSystem& system, bool highResolutionTimerMade) {
 
 const char* WaitMethodName(WaitMethod method) {
   switch (method) {
-    case WaitMethod::HighResolutionTimer:
-      return "high-resolution-timer";
-    case WaitMethod::Timeout:
-      return "timeout";
+    case WaitMethod::HighResolutionTimer: return "high-resolution-timer";
+    case WaitMethod::Timeout: return "timeout";
   }
   return "?";
 }

@@ -19,9 +19,9 @@ namespace {
 HANDLE CreateHighResolutionTimer() {
   using CreateFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD, DWORD);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto create = kernel ? reinterpret_cast<CreateFn>(
-                             reinterpret_cast<void*>(GetProcAddress(kernel, "CreateWaitableTimerExW")))
-                       : nullptr;
+  auto create =
+      kernel ? reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateWaitableTimerExW")))
+             : nullptr;
   if (!create) return nullptr;
   return create(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
 }
