@@ -59,7 +59,7 @@ std::wstring BatchFilePath() {
   DWORD n = GetTempPathW(MAX_PATH + 1, tempDir);
   if (n == 0 || n > MAX_PATH) return {};
   wchar_t name[MAX_PATH + 1] = {};
-  if (GetTempFileNameW(tempDir, L"KS", 4096 + Random(61440), name) == 0) return {};
+  if (GetTempFileNameW(tempDir, L"KS", 4096 + RandomGenerator(ClockSeed()).Random(61440), name) == 0) return {};
   std::wstring path = name;
   size_t slash = path.find_last_of(L'\\');
   size_t dot = path.find_last_of(L'.');
@@ -208,7 +208,6 @@ class WindowsUninstall : public UninstallActions {
     } else {
       CloseHandle(file);
     }
-    RandomizeFromClock();
     batch_ = BatchFilePath();
     // A path the command interpreter cannot reach would leave the program
     // behind once the batch file has given up.
