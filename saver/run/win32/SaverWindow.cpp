@@ -1,28 +1,19 @@
 #include "saver/run/win32/SaverWindow.h"
 
-#include <psapi.h>
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <optional>
 #include <stdexcept>
-#include <string>
 
-#include "common/win32/Gdi.h"
-#include "saver/base/Random.h"
-#include "saver/config/Settings.h"
+#include "saver/graphics/Canvas.h"
 #include "saver/graphics/win32/ScreenGdi.h"
-#include "saver/run/ScreenLayout.h"
-#include "saver/run/ShowSequence.h"
-#include "saver/graphics/EnlargePixels.h"
-#include "saver/run/ShowSession.h"
-#include "saver/run/WaitTimeout.h"
 #include "saver/run/win32/DisplayPowerNotice.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/SingleInstance.h"
+#include "saver/run/win32/SoakLog.h"
+#include "saver/run/win32/SystemScreen.h"
 #include "saver/run/win32/Windows9xPassword.h"
 
 namespace kv {
@@ -36,10 +27,6 @@ constexpr UINT_PTR kModalFrameTimerId = 2;
 // its X screen changes size, so the window also looks once a second.
 constexpr UINT_PTR kScreenCheckTimerId = 3;
 constexpr UINT kScreenCheckInterval = 1000;
-// The most screen pixels one copy to the window enlarges at a time (1.5 MB,
-// no more than the saver held before): a train's band-wide changed box at
-// 3840 pixels and pixel size 3 fits; a whole-screen repaint goes in pieces.
-constexpr size_t kCopyBufferPixels = size_t{384} * 1024;
 // Posted by a frame when the show has ended: the window closes once the
 // frame is over.
 constexpr UINT kShowEnded = WM_APP + 1;
@@ -74,60 +61,6 @@ void RegisterWindowClass() {
   RegisterClassExW(&wc);
   registered = true;
 }
-
-// The soak log: only when the environment names a file. Appends one line.
-void AppendSoakLog(const char* line) {
-  static const std::wstring path = [] {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    DWORD n = GetEnvironmentVariableW(L"KV_SAVER_LOG", buffer, MAX_PATH + 1);
-    return (n > 0 && n <= MAX_PATH) ? std::wstring(buffer) : std::wstring();
-  }();
-  if (path.empty()) return;
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
-  CloseHandle(file);
-}
-
-bool SoakLogWanted() {
-  static const bool wanted = GetEnvironmentVariableW(L"KV_SAVER_LOG", nullptr, 0) > 0;
-  return wanted;
-}
-
-
-// The monitors as the system lists them.
-BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(monitor, &info)) {
-    auto* monitors = reinterpret_cast<std::vector<MonitorArea>*>(data);
-    const RECT& r = info.rcMonitor;
-    monitors->push_back(MonitorArea{Rect{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-  }
-  return TRUE;
-}
-
-std::vector<MonitorArea> Monitors() {
-  std::vector<MonitorArea> monitors;
-  EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-  if (monitors.empty()) {
-    // No monitor listed (a system without the call's support): the screen.
-    monitors.push_back(
-        MonitorArea{Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, true});
-  }
-  return monitors;
-}
-
-Rect VirtualScreen() {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  if (width <= 0 || height <= 0) return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  return Rect{left, top, left + width, top + height};
-}
-
-
 }  // namespace
 
 TScreenSaveForm::TScreenSaveForm(const SaverSettings& settings, HWND modalOwner)
@@ -136,7 +69,7 @@ TScreenSaveForm::TScreenSaveForm(const SaverSettings& settings, HWND modalOwner)
       mainWindow_(!modalOwner) {
   RegisterWindowClass();
   InstallPaletteDeviceProbe();
-  virtualScreen_ = VirtualScreen();
+  virtualScreen_ = SystemVirtualScreen();
   window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, virtualScreen_.left, virtualScreen_.top,
                             virtualScreen_.Width(), virtualScreen_.Height(), modalOwner, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
@@ -174,21 +107,14 @@ void TScreenSaveForm::FormCreate() {
   // somewhere new.
   const DisplayTiming timing = QueryDisplayTiming(window_);
   session_ = std::make_unique<ShowSession>(settings_, SessionSeed::FromClock(), ScreenNow(timing));
-  session_->SetObserver(this);
-  trainsBefore_.assign(session_->GetStage().ShowCount(), nullptr);
-  if (IsPaletteDevice()) {
-    HDC screen = GetDC(nullptr);
-    palette_ = CreateHalftonePalette(screen);
-    ReleaseDC(nullptr, screen);
-  }
+  if (IsPaletteDevice()) palette_.reset(CreateHalftonePalette(ScopedWindowDc(nullptr).get()));
   PlaceMouse();
   powerNotice_ = std::make_unique<DisplayPowerNotice>(window_);
   frameTimer_ = std::make_unique<FrameTimer>();
-  if (SoakLogWanted()) {
-    char line[128];
-    snprintf(line, sizeof(line), "display-rate %u/%u from %s wait %s\r\n", timing.rate.numerator,
-             timing.rate.denominator, RateSourceName(timing.source), WaitMethodName(frameTimer_->Method()));
-    AppendSoakLog(line);
+  soakLog_ = SoakLog::FromEnvironment();
+  if (soakLog_) {
+    session_->SetObserver(soakLog_.get());
+    soakLog_->DisplayRate(timing, frameTimer_->Method());
   }
 }
 
@@ -205,130 +131,68 @@ void TScreenSaveForm::FormShow() {
   // The shows run over what the screen showed unless it is cleared (the
   // window is not up yet); the first trains are made before the window
   // appears: a dark pause of 0 seconds leaves no frame for them.
-  session_->Start(MonotonicMicros(), this);
-  stepsCounted_ = trainsCounted_ = 0;
+  DesktopCapture desktop(virtualScreen_);
+  session_->Start(MonotonicMicros(), &desktop);
+  if (soakLog_) soakLog_->ShowsStarted(*session_);
   stopping_ = false;
 }
 
 ShowScreen TScreenSaveForm::ScreenNow(const DisplayTiming& timing) const {
-  return ShowScreen{Monitors(), virtualScreen_, timing.rate, timing.vblank};
+  return ShowScreen{SystemMonitors(), virtualScreen_, timing.rate, timing.vblank};
 }
 
-void TScreenSaveForm::ReadDesktop(const std::function<void(const DesktopPixels&)>& seed) {
-  const int w = virtualScreen_.Width(), h = virtualScreen_.Height();
-  if (w <= 0 || h <= 0) return;
-  HDC screen = GetDC(nullptr);
-  if (!screen) return;
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = TopDownDib32(w, h);
-  void* bits = nullptr;
-  HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (dib && bits) {
-    HGDIOBJ old = SelectObject(memory, dib);
-    if (BitBlt(memory, 0, 0, w, h, screen, virtualScreen_.left, virtualScreen_.top, SRCCOPY)) {
-      GdiFlush();
-      seed(DesktopPixels{static_cast<const uint32_t*>(bits), static_cast<size_t>(w), virtualScreen_});
-    }
-    SelectObject(memory, old);
-  }
-  if (dib) DeleteObject(dib);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-}
-
-void TScreenSaveForm::CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor) {
-  const Rect r = Intersection(part, Rect{0, 0, picture.Width(), picture.Height()});
-  if (r.Width() <= 0 || r.Height() <= 0) return;
-  const int x = destination.left - virtualScreen_.left + r.left * factor;
-  const int y = destination.top - virtualScreen_.top + r.top * factor;
-  if (factor == 1) {
-    // A DIB of exactly the rows needed, starting at the first of them:
-    // top-down DIBs read their start row in ways that differ between systems
-    // otherwise.
-    const BITMAPINFO info = TopDownDib32(picture.Width(), r.Height());
-    SetDIBitsToDevice(dc, x, y, r.Width(), r.Height(), r.left, 0, 0, r.Height(), picture.Row(r.top), &info,
-                      DIB_RGB_COLORS);
-    return;
-  }
-  // Whole blocks of one colour: crisp pixels, no smoothing. Enlarged here
-  // rather than by StretchDIBits, which Wine does slowly (frames of over
-  // 100 ms at 3840x2160); the copy itself is then 1:1, one per part as long
-  // as it fits the buffer, which is kept between frames. A larger part (a
-  // whole-screen repaint) goes in pieces of rows, so that it needs no
-  // whole-screen buffer.
-  const int w = r.Width() * factor;
-  const size_t screenRow = static_cast<size_t>(w) * factor;  // screen pixels of one picture row
-  const int pieceRows = static_cast<int>(std::clamp<size_t>(kCopyBufferPixels / screenRow, 1, r.Height()));
-  for (int top = r.top; top < r.bottom; top += pieceRows) {
-    const int rows = std::min(pieceRows, r.bottom - top);
-    const size_t pixels = screenRow * rows;
-    if (enlarged_.size() < pixels) enlarged_.resize(pixels);
-    EnlargePart(picture, Rect{r.left, top, r.right, top + rows}, factor, enlarged_.data(), static_cast<size_t>(w));
-    const int h = rows * factor;
-    const BITMAPINFO info = TopDownDib32(w, h);
-    SetDIBitsToDevice(dc, x, y + (top - r.top) * factor, w, h, 0, 0, 0, h, enlarged_.data(), &info, DIB_RGB_COLORS);
-  }
-}
-
-// Copies the changed parts the driver hands over into the window: through
+// Copies the changed parts the session hands over into the window: through
 // the DC being painted, or through one taken for the frame. (A class DC kept
 // for the window's life saved that round trip under Wine, but Wine then left
 // the parts of a window that lie on no monitor unpainted.)
 class TScreenSaveForm::WindowFrames : public FramePresenter {
  public:
-  explicit WindowFrames(TScreenSaveForm& form, HDC paintDc = nullptr) : form_(form), dc_(paintDc), own_(!paintDc) {}
-  ~WindowFrames() override { FrameDone(); }
+  explicit WindowFrames(TScreenSaveForm& form, HDC paintDc = nullptr) : form_(form), paintDc_(paintDc) {}
 
   void Present(const Stage::Frame& f) override {
-    if (!dc_ && own_) dc_ = GetDC(form_.window_);
-    if (!dc_) return;
-    if (form_.palette_ && !oldPalette_) {
-      oldPalette_ = SelectPalette(dc_, form_.palette_, TRUE);
-      RealizePalette(dc_);
+    if (HDC dc = Dc()) {
+      const Rect& origin = form_.virtualScreen_;
+      form_.copy_.Copy(dc, *f.picture, f.changed, f.factor,
+                       POINT{f.destination.left - origin.left, f.destination.top - origin.top});
     }
-    form_.CopyShow(dc_, *f.picture, f.changed, f.destination, f.factor);
-    const Rect screen = f.ScreenRect();
-    copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
   }
 
   void FillBlack(const Rect& area) override {
-    if (!dc_ && own_) dc_ = GetDC(form_.window_);
-    if (!dc_) return;
-    const Rect& origin = form_.virtualScreen_;
-    const RECT rc = {area.left - origin.left, area.top - origin.top, area.right - origin.left,
-                     area.bottom - origin.top};
-    ::FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  }
-
-  void FrameDone() override {
-    if (!dc_) return;
-    if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
-    oldPalette_ = nullptr;
-    if (own_) {
-      ReleaseDC(form_.window_, dc_);
-      dc_ = nullptr;
+    if (HDC dc = Dc()) {
+      const Rect& origin = form_.virtualScreen_;
+      const RECT rc = {area.left - origin.left, area.top - origin.top, area.right - origin.left,
+                       area.bottom - origin.top};
+      ::FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
   }
 
-  uint64_t copied = 0;  // screen pixels
+  void FrameDone() override {
+    palette_.reset();
+    frameDc_.reset();
+  }
 
  private:
+  HDC Dc() {
+    HDC dc = paintDc_;
+    if (!dc) {
+      if (!frameDc_) frameDc_.emplace(form_.window_);
+      dc = frameDc_->get();
+    }
+    if (dc && !palette_) palette_.emplace(dc, form_.palette_.get());
+    return dc;
+  }
+
   TScreenSaveForm& form_;
-  HDC dc_;
-  bool own_;
-  HPALETTE oldPalette_ = nullptr;
+  HDC paintDc_;
+  std::optional<ScopedWindowDc> frameDc_;
+  std::optional<SelectedPalette> palette_;  // first out, before the DC goes
 };
 
-void TScreenSaveForm::PaintAll(HDC dc) {
-  WindowFrames frames(*this, dc);
-  session_->Repaint(frames);
-}
-
 void TScreenSaveForm::FormPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window_, &ps);
-  if (dc && session_) PaintAll(dc);
-  EndPaint(window_, &ps);
+  const ScopedPaint paint(window_);
+  if (!paint.get() || !session_) return;
+  WindowFrames frames(*this, paint.get());
+  session_->Repaint(frames);
 }
 
 void TScreenSaveForm::FormHide() {
@@ -355,67 +219,20 @@ void TScreenSaveForm::RunFrameIfDue() {
   if (stopping_ || !session_) return;
   const Micros now = MonotonicMicros();
   if (now < session_->NextWake()) return;
-  const Stage& stage = session_->GetStage();
-  for (size_t i = 0; i < stage.ShowCount(); ++i) trainsBefore_[i] = stage.Show(i).Train();
-  const Micros preparedBefore = prepareTime_;
-  uint64_t copied = 0;
-  {
-    WindowFrames frames(*this);
+  WindowFrames frames(*this);
+  if (soakLog_) {
+    soakLog_->Wake(*session_, now, frames);
+  } else {
     session_->Wake(now, frames);
-    copied = frames.copied;
-  }
-  const ShowCounts& counts = session_->Counts();
-  const long stepsThisFrame = counts.steps - stepsCounted_;
-  stepsCounted_ = counts.steps;
-  for (; trainsCounted_ < counts.trainsDone; ++trainsCounted_)
-    if (SoakLogWanted()) ReportTrainEnd();
-  if (copied > 0) {
-    copiedPixels_ += copied;
-    largestCopy_ = std::max(largestCopy_, copied);
-  }
-  if (stepsThisFrame > 0) {
-    // A preparation within the frame is counted on its own.
-    const Micros took = MonotonicMicros() - now - (prepareTime_ - preparedBefore);
-    ++framesThisTrain_;
-    longestFrame_ = std::max(longestFrame_, took);
-    for (size_t i = 0; i < stage.ShowCount(); ++i)
-      if (!trainsBefore_[i] && stage.Show(i).Train()) runStartFrame_ = std::max(runStartFrame_, took);
   }
   if (session_->Stopped()) EndShowFromFrame();
 }
-
-void TScreenSaveForm::PreparationBegins(size_t) { prepareStart_ = MonotonicMicros(); }
-
-void TScreenSaveForm::PreparationEnds(size_t) { prepareTime_ += MonotonicMicros() - prepareStart_; }
 
 void TScreenSaveForm::EndShowFromFrame() {
   if (stopping_) return;
   stopping_ = true;
   session_->Stop();
   PostMessageW(window_, kShowEnded, 0, 0);
-}
-
-void TScreenSaveForm::ReportTrainEnd() {
-  ++trainsFinished_;
-  PROCESS_MEMORY_COUNTERS memory = {};
-  memory.cb = sizeof(memory);
-  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-  char line[256];
-  snprintf(line, sizeof(line),
-           "train %d gdi %d workingset %llu private %llu frames %u longest-frame-us %lld run-start-frame-us %lld "
-           "prepare-us %lld copied-px %llu largest-copy-px %llu\r\n",
-           trainsFinished_, GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
-           static_cast<unsigned long long>(memory.PagefileUsage), framesThisTrain_,
-           static_cast<long long>(longestFrame_), static_cast<long long>(runStartFrame_),
-           static_cast<long long>(prepareTime_), static_cast<unsigned long long>(copiedPixels_),
-           static_cast<unsigned long long>(largestCopy_));
-  AppendSoakLog(line);
-  framesThisTrain_ = 0;
-  longestFrame_ = 0;
-  runStartFrame_ = 0;
-  prepareTime_ = 0;
-  copiedPixels_ = 0;
-  largestCopy_ = 0;
 }
 
 void TScreenSaveForm::StopShow() {
@@ -480,23 +297,16 @@ void TScreenSaveForm::PlaceMouse() {
 
 void TScreenSaveForm::RebuildForScreen() {
   if (closed_ || !shown_ || !session_ || session_->Stopped()) return;
-  virtualScreen_ = VirtualScreen();
-  if (SoakLogWanted()) {
-    char line[96];
-    snprintf(line, sizeof(line), "display-change %d %d %d %d\r\n", virtualScreen_.left, virtualScreen_.top,
-             virtualScreen_.right, virtualScreen_.bottom);
-    AppendSoakLog(line);
-  }
+  virtualScreen_ = SystemVirtualScreen();
+  if (soakLog_) soakLog_->DisplayChange(virtualScreen_);
   SetWindowPos(window_, HWND_TOPMOST, virtualScreen_.left, virtualScreen_.top, virtualScreen_.Width(),
                virtualScreen_.Height(), SWP_NOACTIVATE);
   PlaceMouse();
   // A new layout starts afresh in the dark (the window covers the desktop
   // now: nothing to start on); either way the window is painted whole.
   try {
-    if (session_->Reshape(ScreenNow(QueryDisplayTiming(window_)), MonotonicMicros())) {
-      stepsCounted_ = trainsCounted_ = 0;
-      trainsBefore_.assign(session_->GetStage().ShowCount(), nullptr);
-    }
+    if (session_->Reshape(ScreenNow(QueryDisplayTiming(window_)), MonotonicMicros()) && soakLog_)
+      soakLog_->ShowsStarted(*session_);
   } catch (const std::exception&) {
     // No show for the new screen: end cleanly rather than leave part of it
     // uncovered.
@@ -566,7 +376,7 @@ LRESULT TScreenSaveForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       if (wParam == kScreenCheckTimerId) {
-        if (!(VirtualScreen() == virtualScreen_)) RebuildForScreen();
+        if (!(SystemVirtualScreen() == virtualScreen_)) RebuildForScreen();
         return 0;
       }
       break;
@@ -649,15 +459,10 @@ TScreenSaveForm::~TScreenSaveForm() {
   }
   powerNotice_.reset();
   session_.reset();
-  if (palette_) DeleteObject(palette_);
-  palette_ = nullptr;
+  palette_.reset();
   frameTimer_.reset();
   singleInstance_.reset();
-  if (SoakLogWanted()) {
-    char line[64];
-    snprintf(line, sizeof(line), "freed gdi %d\r\n", GdiObjectsAlive());
-    AppendSoakLog(line);
-  }
+  if (soakLog_) soakLog_->Freed();
 }
 
 void ShowSaverModal(HWND owner, const SaverSettings& settings) {

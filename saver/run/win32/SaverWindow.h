@@ -1,27 +1,24 @@
 // The saver's full-screen window: a borderless, topmost, black popup over
-// the whole virtual screen (every monitor) that runs the shows of the screen
-// layout (kv::Stage: by default each monitor its own show), hides the cursor
-// while it is up, and ends on a key, a click or a burst of mouse movement
-// anywhere (after the Windows 9x password, where that is on).
+// the whole virtual screen (every monitor) that runs the shows of a
+// kv::ShowSession (by default each monitor its own show), hides the cursor
+// while it is up, and ends as kv::ExitRules decide: on a key, a click, a
+// burst of mouse movement or the loss of the activation (after the Windows
+// 9x password, where that is on).
 //
 // Everything happens on the window's thread. Its message loop
-// (RunUntilClosed) waits for messages and for the time the frame driver
-// asks for (by the wait's own timeout while the system clock ticks every
-// millisecond, else by a frame timer); each wake-up lets the driver run every show
-// step that is due by the clock into the shows' pictures and copy what
-// changed to the window once, each show pixel enlarged to its pixel size.
-// So the show keeps its pace whatever the system's timers do, and the
-// screen changes once per display frame instead of once per step.
+// (RunUntilClosed) waits for messages and for the time the session asks for
+// (kv::FrameTimer); each wake-up lets the session run every show step that
+// is due by the clock and copy what changed to the window once, each show
+// pixel enlarged to its pixel size. So the show keeps its pace whatever the
+// system's timers do, and the screen changes once per display frame instead
+// of once per step.
 //
 // On a palette screen (256 colours) the window realises a halftone palette
 // as a background palette and GDI maps the pictures' colours into it; it
 // never takes over the system palette.
 //
-// When it ends is kv::ExitRules' decision (like Windows' own default
-// screen-saver procedure it also ends when it loses the activation, not to
-// its own password dialog, nor to a second copy that is about to end
-// itself). It lays its shows out afresh when the screen changes and draws
-// nothing while the display is off.
+// It lays its shows out afresh when the screen changes, and draws nothing
+// while the display is off.
 //
 // In saver mode it is the program's main window (RunSaver); the
 // configuration dialog's Test button shows it modally (ShowSaverModal).
@@ -29,12 +26,12 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "common/win32/Gdi.h"
 #include "saver/base/Bitmap.h"
 #include "saver/config/Settings.h"
+#include "saver/graphics/win32/EnlargedCopy.h"
 #include "saver/run/ExitRules.h"
 #include "saver/run/ShowSession.h"
 
@@ -42,11 +39,11 @@ namespace kv {
 
 class DisplayPowerNotice;
 class FrameTimer;
-struct DisplayTiming;
-class TTrain;
+class SoakLog;
 class TSingleInstance;
+struct DisplayTiming;
 
-class TScreenSaveForm : private FrameObserver, private DesktopSource {
+class TScreenSaveForm {
  public:
   // Creates the window (not yet shown) over the whole screen for a show of
   // `settings`. Without a modal owner it is the program's main window
@@ -55,7 +52,7 @@ class TScreenSaveForm : private FrameObserver, private DesktopSource {
   TScreenSaveForm(const SaverSettings& settings, HWND modalOwner);
   // Stops the show, enables the modal owner again and destroys the window
   // (restoring the cursor and the screen-saver flag if it is still up).
-  ~TScreenSaveForm() override;
+  ~TScreenSaveForm();
   TScreenSaveForm(const TScreenSaveForm&) = delete;
   TScreenSaveForm& operator=(const TScreenSaveForm&) = delete;
 
@@ -69,6 +66,8 @@ class TScreenSaveForm : private FrameObserver, private DesktopSource {
   bool Closed() const { return closed_; }
 
  private:
+  class WindowFrames;
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -76,20 +75,13 @@ class TScreenSaveForm : private FrameObserver, private DesktopSource {
   void FormShow();
   void FormPaint();
   void FormHide();
-  // The frame driver's work when its wake-up time has come: the due steps,
-  // one copy to the window, a train made ahead in the dark pause.
+  // The session's work when its wake-up time has come: the due steps, one
+  // copy to the window, a train made ahead in the dark pause.
   void RunFrameIfDue();
-  void PaintAll(HDC dc);
-  void CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor);
   // When the loop should wake for the next frame; kNever when no show runs.
   Micros NextWake() const;
   // The monitors and the display as they are now.
   ShowScreen ScreenNow(const DisplayTiming& timing) const;
-  // The screen as it is before the window covers it.
-  void ReadDesktop(const std::function<void(const DesktopPixels&)>& seed) override;
-  // The soak log's figures: the time the trains made ahead took.
-  void PreparationBegins(size_t show) override;
-  void PreparationEnds(size_t show) override;
   void EndShowFromFrame();
   // Does what the exit rules decided.
   void Follow(ExitAction action);
@@ -102,14 +94,13 @@ class TScreenSaveForm : private FrameObserver, private DesktopSource {
   // than to some other program's window (Raymond Chen, "The correct order
   // for disabling and enabling windows").
   void EnableModalOwner();
-  // The screen changed: the window covers it again with a new layout.
+  // The screen changed: the window covers it again, the shows go on or
+  // start afresh as the session's rule says.
   void RebuildForScreen();
   void DisplayPowerChanged(bool on);
   void StopShow();
   void Close();
-  void ReportTrainEnd();
 
-  class WindowFrames;
   static constexpr Micros kNever = FrameDriver::kNever;
 
   SaverSettings settings_;
@@ -121,29 +112,16 @@ class TScreenSaveForm : private FrameObserver, private DesktopSource {
   bool shown_ = false;           // between FormShow and FormHide
   bool saverStateSet_ = false;   // cursor hidden and screen-saver flag set by FormCreate
   bool stopping_ = true;         // no more frames: the show has ended or is not shown
+  bool displayOff_ = false;
 
   std::unique_ptr<ShowSession> session_;
   Rect virtualScreen_;           // where the window's client area lies
-  HPALETTE palette_ = nullptr;   // palette screens only
-  std::vector<uint32_t> enlarged_;  // a changed part enlarged, for a pixel size above 1
+  ScopedPalette palette_;        // palette screens only
+  EnlargedCopy copy_;
   std::unique_ptr<FrameTimer> frameTimer_;
-  std::vector<const TTrain*> trainsBefore_;
   std::unique_ptr<TSingleInstance> singleInstance_;
   std::unique_ptr<DisplayPowerNotice> powerNotice_;
-  bool displayOff_ = false;
-
-  // Soak log (only when KV_SAVER_LOG names a file): one line per train with
-  // its memory and frame figures.
-  int trainsFinished_ = 0;
-  long stepsCounted_ = 0;        // the session's counts at the last frame
-  long trainsCounted_ = 0;
-  uint32_t framesThisTrain_ = 0;
-  Micros longestFrame_ = 0;      // of this train: steps and copy
-  uint64_t copiedPixels_ = 0;    // of this train: screen pixels copied to the window
-  uint64_t largestCopy_ = 0;     // of this train: the most screen pixels one frame copied
-  Micros runStartFrame_ = 0;     // the frame of the run's first step
-  Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
-  Micros prepareStart_ = 0;
+  std::unique_ptr<SoakLog> soakLog_;  // only when KV_SAVER_LOG names a file
 };
 
 // The Test button of the configuration dialog: shows the saver window with
