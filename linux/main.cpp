@@ -11,7 +11,6 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -24,14 +23,17 @@
 #include <utility>
 #include <vector>
 
+#include "linux/FrameMeter.h"
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
+#include "linux/wayland/WaylandShow.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSession.h"
 
 namespace {
 
+using kv::FrameMeter;
 using kv::Micros;
 using kv::Rect;
 
@@ -71,46 +73,6 @@ int OnXError(Display* display, XErrorEvent* error) {
                    std::to_string(error->minor_code) + ")";
   return 0;
 }
-
-// Frames, steps, pace and CPU load of the last second, for --fps.
-class FrameMeter {
- public:
-  explicit FrameMeter(Micros now) { Reset(now, 0); }
-
-  void CountFrame() { ++frames_; }
-  void CountSteps(int steps) { steps_ += steps; }
-  bool Due(Micros now) const { return now >= start_ + 1000000; }
-  Micros NextReport() const { return start_ + 1000000; }
-
-  // The line for the last period; starts the next one.
-  std::string Report(Micros now, Micros showTime) {
-    const double seconds = (now - start_) / 1e6;
-    const Micros cpu = CpuMicros();
-    char line[160];
-    std::snprintf(line, sizeof(line), "FPS: %5.1f  steps/s: %6.1f  pace: %4.2f  load: %4.1f%%", frames_ / seconds,
-                  steps_ / seconds, (showTime - showTimeAtStart_) / 1e6 / seconds,
-                  100.0 * (cpu - cpuAtStart_) / 1e6 / seconds);
-    Reset(now, showTime);
-    return line;
-  }
-
- private:
-  static Micros CpuMicros() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * Micros{1000000} + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-  }
-  void Reset(Micros now, Micros showTime) {
-    start_ = now;
-    showTimeAtStart_ = showTime;
-    cpuAtStart_ = CpuMicros();
-    frames_ = steps_ = 0;
-  }
-
-  Micros start_ = 0, showTimeAtStart_ = 0, cpuAtStart_ = 0;
-  long frames_ = 0, steps_ = 0;
-};
 
 // The --fps line in the lower left corner of the first show, where a monitor shows it.
 void DrawFpsText(Display* display, Window window, GC gc, const kv::ScreenLayout& layout, const std::string& text) {
@@ -547,5 +509,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  if (kv::ShowsOnWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    try {
+      return kv::RunWaylandShow(options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")));
+    } catch (const kv::OptionError& e) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+      return kv::kUsageExitCode;
+    }
+  }
   return Run(options);
 }

@@ -1,5 +1,5 @@
 // settings_probe load      prints every field after LoadSaverSettings()
-// settings_probe save      LoadSaverSettings(), then SaveSaverSettings()
+// settings_probe save      LoadSaverSettings(), then SaveSaverSettings() of them
 // settings_probe set F=V.. LoadSaverSettings(), changes fields, saves
 // Exit code 0 on success, 1 when the save raised RegistryError.
 #include <windows.h>
