@@ -79,9 +79,7 @@ void ShowSession::TakeScreen(const ShowScreen& screen, const ScreenLayout& layou
   vblank_ = screen.vblank;
 }
 
-void ShowSession::Start(Micros now, DesktopSource* desktop) { StartShows(now, desktop); }
-
-void ShowSession::StartShows(Micros now, DesktopSource* desktop) {
+void ShowSession::Start(Micros now, DesktopSource* desktop) {
   if (desktop && !settings_.ClearScreen)
     desktop->ReadDesktop([this](const DesktopPixels& pixels) { driver_->SeedFromDesktop(pixels); });
   counts_ = ShowCounts{};
@@ -99,12 +97,13 @@ bool ShowSession::Reshape(const ShowScreen& screen, Micros now, DesktopSource* d
   if (layout.shows == Layout().shows) {
     const Rect surface = screen.surface.Empty() ? layout.virtualScreen : screen.surface;
     const bool surfaceChanged = !(surface == surface_);
+    driver_->GetStage().TakeLayout(layout);
     TakeScreen(screen, layout);
     if (surfaceChanged) driver_->RepaintAll();
     return false;
   }
   Build(layout, screen, SessionChances(seed_.value, layout.shows.size(), driver_->GetStage().ChancesToHandOn()));
-  StartShows(now, desktop);
+  Start(now, desktop);
   return true;
 }
 

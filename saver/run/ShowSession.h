@@ -161,7 +161,6 @@ class ShowSession {
   ScreenLayout LayoutFor(const ShowScreen& screen) const;
   void Build(const ScreenLayout& layout, const ShowScreen& screen, std::vector<ShowChance> chances);
   void TakeScreen(const ShowScreen& screen, const ScreenLayout& layout);
-  void StartShows(Micros now, DesktopSource* desktop);
 
   SaverSettings settings_;
   SessionSeed seed_;

@@ -140,6 +140,11 @@ std::vector<Stage::Frame> Stage::WholeFrames() const {
   return frames;
 }
 
+void Stage::TakeLayout(const ScreenLayout& layout) {
+  if (!(layout.shows == layout_.shows)) throw std::logic_error("another layout's shows");
+  layout_ = layout;
+}
+
 std::vector<ShowChance> Stage::ChancesToHandOn() const {
   std::vector<ShowChance> chances;
   for (const auto& s : shows_) chances.push_back(s->show->ChanceToHandOn());

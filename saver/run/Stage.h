@@ -103,6 +103,10 @@ class Stage {
   std::vector<ShowChance> ChancesToHandOn() const;
 
   const ScreenLayout& Layout() const { return layout_; }
+  // The same shows on a changed screen: the rest of the layout (the virtual
+  // screen, the black parts, the notes) is taken from `layout`, whose shows
+  // must be this one's (std::logic_error otherwise).
+  void TakeLayout(const ScreenLayout& layout);
   size_t ShowCount() const { return shows_.size(); }
   const StageShow& Show(size_t i) const;
   // Show i as the saver's show, for what only that one has (std::logic_error

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "saver/base/Random.h"
@@ -243,6 +245,24 @@ TEST_F(ShowTest, PlateNumbers) {
       {"-20", 1024, 9000}, {"99999999999", 800, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(PlatePictureNumber(c.description, c.width), c.plate) << '"' << c.description << "\" " << c.width;
+}
+
+// The plates are numbered 9000 + n and, for windows wider than 800 pixels,
+// 9020 + n: every train of the table has two plates of its own, and the set
+// holds them. A table that outgrows the numbering (a 21st train would show
+// train 1's large plate) fails here.
+TEST_F(ShowTest, EveryTrainOfTheTableHasTwoPlatesOfItsOwn) {
+  std::set<int> plates;
+  for (int n = 1; n <= TrainCount(); ++n) {
+    SCOPED_TRACE(n);
+    for (int width : {800, 801}) {
+      const int plate = PlatePictureNumber(std::to_string(n), width);
+      ASSERT_NE(plate, 0);
+      EXPECT_TRUE(plates.insert(plate).second) << "plate " << plate << " belongs to another train";
+      EXPECT_NO_THROW(CreatePicture(plate));
+    }
+  }
+  EXPECT_EQ(plates.size(), 2u * TrainCount());
 }
 
 // Real trains in the fixed order: train 1 and then train 2, each with its

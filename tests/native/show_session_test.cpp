@@ -86,6 +86,7 @@ TEST(ShowSessionTest, OneRuleForAChangedScreen) {
       EXPECT_EQ(session.Counts().steps, steps);
       EXPECT_EQ(session.GetStage().Show(0).Mode(), mode);
     }
+    EXPECT_EQ(session.Layout().virtualScreen, LayoutScreens(c.after.monitors, c.monitorMode, 0).virtualScreen);
     RunUntil(session, screen, now, now + kSecond);
     EXPECT_FALSE(session.Stopped()) << session.FailureText();
     EXPECT_GT(session.Counts().steps, c.afresh ? 0 : steps);
