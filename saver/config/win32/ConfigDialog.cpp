@@ -79,6 +79,22 @@ const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB
 // would run it too).
 const int kRuleClickBoxes[] = {IDC_CB_RHBSTN, IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_BVZ, IDC_CB_RHBBM};
 
+// String `id` of the program's string table; empty when it has none.
+std::wstring ResourceString(int id) {
+  const wchar_t* text = nullptr;
+  const int length =
+      LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+BOOL CALLBACK SetEnglishCaption(HWND control, LPARAM) {
+  const int id = GetDlgCtrlID(control);
+  if (id <= 0 || id > 0xFFFE) return TRUE;
+  const std::wstring text = ResourceString(id);
+  if (!text.empty()) SetWindowTextW(control, text.c_str());
+  return TRUE;
+}
+
 std::wstring ProgramTitle() {
   // The dialog runs in configuration mode, where the program has no title
   // of its own and goes by its file's name.
@@ -462,26 +478,8 @@ void TConfigDlg::FormCreate() {
 // under the control's id (DialogIds.h); the designed German one stays where
 // it has none.
 void TConfigDlg::SetEnglishCaptions() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto english = [instance](int id) -> std::wstring {
-    const wchar_t* text = nullptr;
-    const int length = LoadStringW(instance, static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-  };
-  SetWindowTextW(hwnd_, english(IDD_CONFIG).c_str());
-  struct Captions {
-    decltype(english)& of;
-  } captions{english};
-  EnumChildWindows(
-      hwnd_,
-      [](HWND control, LPARAM lp) -> BOOL {
-        const int id = GetDlgCtrlID(control);
-        if (id <= 0 || id > 0xFFFE) return TRUE;
-        const std::wstring text = reinterpret_cast<Captions*>(lp)->of(id);
-        if (!text.empty()) SetWindowTextW(control, text.c_str());
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&captions));
+  SetWindowTextW(hwnd_, ResourceString(IDD_CONFIG).c_str());
+  EnumChildWindows(hwnd_, &SetEnglishCaption, 0);
 }
 
 void TConfigDlg::FormClose() {
