@@ -71,8 +71,8 @@ TScreenSaveForm::TScreenSaveForm(const SaverSettings& settings, HWND modalOwner)
   InstallPaletteDeviceProbe();
   virtualScreen_ = SystemVirtualScreen();
   window_ = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, kCaption, WS_POPUP, virtualScreen_.left, virtualScreen_.top,
-                            virtualScreen_.Width(), virtualScreen_.Height(), modalOwner, nullptr, GetModuleHandleW(nullptr),
-                            nullptr);
+                            virtualScreen_.Width(), virtualScreen_.Height(), modalOwner, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
   if (!window_) throw std::runtime_error("cannot create the saver window");
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TScreenSaveForm::WindowProc));

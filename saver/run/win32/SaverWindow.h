@@ -109,14 +109,14 @@ class TScreenSaveForm {
   HWND disabledOwner_ = nullptr;  // the modal owner while this window keeps it disabled
   bool mainWindow_ = false;
   bool closed_ = false;
-  bool shown_ = false;           // between FormShow and FormHide
-  bool saverStateSet_ = false;   // cursor hidden and screen-saver flag set by FormCreate
-  bool stopping_ = true;         // no more frames: the show has ended or is not shown
+  bool shown_ = false;          // between FormShow and FormHide
+  bool saverStateSet_ = false;  // cursor hidden and screen-saver flag set by FormCreate
+  bool stopping_ = true;        // no more frames: the show has ended or is not shown
   bool displayOff_ = false;
 
   std::unique_ptr<ShowSession> session_;
-  Rect virtualScreen_;           // where the window's client area lies
-  ScopedPalette palette_;        // palette screens only
+  Rect virtualScreen_;     // where the window's client area lies
+  ScopedPalette palette_;  // palette screens only
   EnlargedCopy copy_;
   std::unique_ptr<FrameTimer> frameTimer_;
   std::unique_ptr<TSingleInstance> singleInstance_;

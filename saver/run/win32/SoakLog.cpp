@@ -1,6 +1,7 @@
 #include "saver/run/win32/SoakLog.h"
 
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>
@@ -76,8 +77,8 @@ void SoakLog::TrainEnded() {
   GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
   char line[256];
   snprintf(line, sizeof(line),
-           "train %d gdi %d workingset %llu private %llu frames %" PRIu32 " longest-frame-us %lld "
-           "run-start-frame-us %lld prepare-us %lld copied-px %llu largest-copy-px %llu\r\n",
+           "train %d gdi %d workingset %llu private %llu frames %" PRIu32
+           " longest-frame-us %lld run-start-frame-us %lld prepare-us %lld copied-px %llu largest-copy-px %llu\r\n",
            trainsFinished_, GdiObjectsAlive(), static_cast<unsigned long long>(memory.WorkingSetSize),
            static_cast<unsigned long long>(memory.PagefileUsage), frames_, static_cast<long long>(longestFrame_),
            static_cast<long long>(runStartFrame_), static_cast<long long>(prepareTime_),

@@ -53,12 +53,12 @@ class SoakLog : public FrameObserver {
   std::vector<const TTrain*> trainsBefore_;  // each show's train before the frame
   int trainsFinished_ = 0;
   // Of the train now running:
-  uint32_t frames_ = 0;          // frames with steps
-  Micros longestFrame_ = 0;      // steps and copy
-  Micros runStartFrame_ = 0;     // the frame of a run's first step
-  Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
-  uint64_t copiedPixels_ = 0;    // screen pixels copied to the window
-  uint64_t largestCopy_ = 0;     // the most screen pixels one frame copied
+  uint32_t frames_ = 0;        // frames with steps
+  Micros longestFrame_ = 0;    // steps and copy
+  Micros runStartFrame_ = 0;   // the frame of a run's first step
+  Micros prepareTime_ = 0;     // making the next train ahead, in the dark pause
+  uint64_t copiedPixels_ = 0;  // screen pixels copied to the window
+  uint64_t largestCopy_ = 0;   // the most screen pixels one frame copied
   Micros prepareStart_ = 0;
 };
 
