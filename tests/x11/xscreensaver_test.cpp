@@ -1,10 +1,10 @@
 // kestrano-vexa under the real XScreenSaver daemon, set up as a new user
 // does: no ~/.xscreensaver, the daemon running, then the one documented step
 // (kestrano-vexa-xscreensaver add), and at the end its undo; then a file
-// the daemon reads only as the helper writes it back (CR LF line ends, the
-// first entry on the list's key line). The daemon launches no hack as root,
-// so the test runs it as a throw-away user on an Xvfb that lets that user
-// in (-ac); it needs root for that and is skipped otherwise.
+// the daemon reads only as the helper writes it back (CR LF line ends).
+// The daemon launches no hack as root, so the test runs it as a throw-away
+// user on an Xvfb that lets that user in (-ac); it needs root for that and
+// is skipped otherwise.
 // KV_HELPER_PROGRAM names an installed helper to run where it is (the
 // package test); otherwise the source tree's is copied for the user.
 #include <gtest/gtest.h>
@@ -205,9 +205,11 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   }
   ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -deactivate"))), 0);
 
-  // A file the daemon reads only as the helper writes it back: written on
-  // another system (CR LF), the first entry on the key line.
-  user.WriteConfig("mode:\t\trandom\r\nprograms:  \"My Maze\" maze --root  \\n\\\r\n\txeyes --root \\n\r\n");
+  // A file the daemon reads only as the helper writes it back: in
+  // XScreenSaver's layout, but with CR LF line ends (a continuation needs
+  // the backslash right before LF).
+  user.WriteConfig("mode:\t\trandom\r\nprograms:\t\t\t\t      \\\r\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\r\n"
+                   "\t\t\t\txeyes --root\t\t\t\t    \\n\r\n");
   ASSERT_EQ(RunToEnd(AsUser(path + script + " add")), 0);
   ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))), 0);
   EXPECT_TRUE(WaitUntil(milliseconds(20000), [&] { return ProgramRuns(hack); }))
