@@ -112,8 +112,9 @@ std::string HackHelpText() {
          "Where and how:\n" +
          FormatOptionHelp(HackOwnOptions()) +
          "\n"
-         "The show (defaults and ranges in brackets; a number out of range is taken\n"
-         "as the nearest in range, with a warning):\n" +
+         "The show (defaults and ranges in brackets; the speeds also take numbers\n"
+         "below 1, each slower still; a number beyond what an option takes is\n"
+         "taken as the nearest it takes, with a warning):\n" +
          FormatOptionHelp(HackSettingOptions());
 }
 

@@ -118,6 +118,19 @@ std::string RoffOptions(const std::vector<OptionHelp>& options) {
   return out;
 }
 
+// The numbers the options take below the ranges the help offers, as the
+// manual page names them ("\fB\-\-speed\-train\-move\fR \-65528 to 0").
+std::string BelowOffered() {
+  std::string out;
+  for (const SettingRow& row : SettingsTable()) {
+    if (!row.playerOption || !row.playerHelp || row.offeredLow <= row.playerLow) continue;
+    if (!out.empty()) out += ", ";
+    out += "\\fB" + Roff(row.playerOption) + "\\fR " + Roff(std::to_string(row.playerLow)) + " to " +
+           Roff(std::to_string(row.offeredLow - 1));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string HackSettingsXml() {
@@ -155,9 +168,12 @@ std::string HackManPage(const std::string& version) {
          "Every option may also be written with one dash (\\fB\\-root\\fR, \\fB\\-fps\\fR), as XScreenSaver does.\n"
          ".SH OPTIONS\n" + RoffOptions(HackOwnOptions()) +
          ".SS The show\n"
-         "Defaults and ranges are given in brackets. A number outside its range is taken as the\n"
-         "nearest number in range, with a warning; an unknown option or a value that is no\n"
-         "number ends the program with exit status 2.\n" +
+         "Defaults and ranges are given in brackets. Below those ranges the speeds also take\n"
+         "numbers down to the show's own limits (" + BelowOffered() + "),\n"
+         "each slower than the one above it, as settings kept by earlier versions may hold them.\n"
+         "A number beyond what an option takes is taken as the nearest number it takes, with a\n"
+         "warning; an unknown option or a value that is no number ends the program with exit\n"
+         "status 2.\n" +
          RoffOptions(HackSettingOptions()) +
          ".SH XSCREENSAVER\n"
          "XScreenSaver runs the program from its hack folder; its settings program lists it with\n"
