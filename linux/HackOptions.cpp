@@ -55,6 +55,10 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
       o.fps = true;
       continue;
     }
+    if (arg == "--full-screen") {
+      o.fullScreen = true;
+      continue;
+    }
     const SettingRow* setting = SettingForHackOption(arg);
     if (!setting && arg != "--window-id") throw OptionError("unknown option: " + std::string(argv[i]));
     if (i + 1 >= argc) throw OptionError(arg + " wants a value");
@@ -84,16 +88,22 @@ const char kHackDescription[] =
     "tracks that are laid or faded in and taken away again, with turning wheels,\n"
     "coupling rods, smoke, pantographs, a corner logo and a description plate.\n"
     "Started by hand it opens a window of its own (Escape, q or closing the\n"
-    "window end it); as an XScreenSaver hack it draws where it is told. Each\n"
-    "monitor shows a show of its own unless told otherwise.";
+    "window end it), or with --full-screen one over the whole screen that a\n"
+    "key, a click or a move of the mouse ends; as an XScreenSaver hack it\n"
+    "draws where it is told. Each monitor shows a show of its own unless told\n"
+    "otherwise.";
 
 std::vector<OptionHelp> HackOwnOptions() {
   return {
       {"--root", "draw on the root window (on XScreenSaver's window when\nit names one in XSCREENSAVER_WINDOW)"},
       {"--window-id ID", "draw into that window; ID decimal or 0x hexadecimal.\n"
                          "XSCREENSAVER_WINDOW in the environment means the same"},
+      {"--full-screen", "a window of its own over the whole screen, without\n"
+                        "the pointer; a key, a click or a move of the mouse by\n"
+                        "10 pixels within a second ends it"},
       {"--fps", "print frames per second, steps per second, pace and\n"
-                "CPU load once a second, and show them in the window"},
+                "CPU load once a second, and show them in the window,\n"
+                "clear of the corner logo and the plate"},
       {"--help", "this text"},
       {"--version", "the version number"},
   };

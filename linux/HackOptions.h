@@ -19,6 +19,7 @@ struct HackOptions {
   bool root = false;            // --root: the (virtual) root window
   bool hasWindowId = false;     // --window-id or XSCREENSAVER_WINDOW
   unsigned long windowId = 0;
+  bool fullScreen = false;      // --full-screen: a window of its own over the screen
   bool fps = false;             // --fps: print frames per second and pace
   bool help = false;
   bool version = false;
