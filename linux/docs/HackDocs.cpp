@@ -1,5 +1,6 @@
 #include "linux/docs/HackDocs.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "linux/HackOptions.h"
@@ -152,6 +153,47 @@ std::string HackSettingsXml() {
   }
   xml += "  </hgroup>\n\n  <_description>\n" + XmlEscaped(kHackDescription) + "\n  </_description>\n</screensaver>\n";
   return xml;
+}
+
+std::string HackDesktopEntry() {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Kestrano Vexa\n"
+         "GenericName=Model-railway show\n"
+         "Comment=Pixel-art narrow-gauge trains cross the whole screen until a key, a click or a move of the mouse\n"
+         "Keywords=screen saver;screensaver;trains;railway;model railway;pixel art;\n"
+         "Exec=kestrano-vexa --full-screen\n"
+         "Icon=kestrano-vexa\n"
+         "Terminal=false\n"
+         "Categories=Game;Amusement;\n";
+}
+
+std::string PngOfIcon(const std::string& ico) {
+  const auto number = [&ico](size_t at, int bytes) {
+    uint32_t n = 0;
+    for (int i = bytes - 1; i >= 0; --i) n = n << 8 | static_cast<uint8_t>(ico[at + i]);
+    return n;
+  };
+  static const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+  // ICONDIR (reserved, type 1, count), then 16 bytes per picture: width and
+  // height (0 for 256), ..., size of its data and where it starts.
+  if (ico.size() < 6 || number(0, 2) != 0 || number(2, 2) != 1) throw std::runtime_error("not an icon file");
+  std::string best;
+  uint32_t bestWidth = 0;
+  for (uint32_t i = 0; i < number(4, 2); ++i) {
+    const size_t entry = 6 + 16 * static_cast<size_t>(i);
+    if (entry + 16 > ico.size()) throw std::runtime_error("the icon file is cut short");
+    const uint32_t width = number(entry, 1) == 0 ? 256 : number(entry, 1);
+    const uint32_t size = number(entry + 8, 4), offset = number(entry + 12, 4);
+    if (offset > ico.size() || size > ico.size() - offset) throw std::runtime_error("the icon file is cut short");
+    const std::string data = ico.substr(offset, size);
+    if (data.compare(0, kPngSignature.size(), kPngSignature) == 0 && width > bestWidth) {
+      best = data;
+      bestWidth = width;
+    }
+  }
+  if (best.empty()) throw std::runtime_error("the icon file holds no PNG picture");
+  return best;
 }
 
 std::string HackManPage(const std::string& version) {
