@@ -82,6 +82,8 @@ deb() {
   local doc=$root/usr/share/doc/$package
   mkdir -p "$doc"
   cp packaging/debian/copyright "$doc/"
+  mkdir -p "$root/usr/share/lintian/overrides"
+  cp packaging/debian/lintian-overrides "$root/usr/share/lintian/overrides/$package"
   cp packaging/debian/control "$dir/debian/control"
   sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -R -d "@$SOURCE_DATE_EPOCH")/" \
     packaging/debian/changelog.in > "$dir/debian/changelog"
