@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/x11/XTestRig.h"
@@ -126,10 +125,39 @@ std::vector<std::string> AsUser(const std::string& command) { return {"su", kUse
 // ('0: forked "maze --root" in pid 123 on window 0x...').
 std::vector<std::string> ForkedHacks(const std::string& log) {
   std::vector<std::string> hacks;
-  const std::regex forked(R"re(: forked "([^"]*)" in pid)re");
-  for (std::sregex_iterator m(log.begin(), log.end(), forked), end; m != end; ++m)
-    if ((*m)[1].str().find("xscreensaver-gl-visual") == std::string::npos) hacks.push_back((*m)[1]);
+  const std::string forked = ": forked \"";
+  for (size_t at = log.find(forked); at != std::string::npos; at = log.find(forked, at + 1)) {
+    const size_t start = at + forked.size(), end = log.find('"', start);
+    if (end == std::string::npos) break;
+    const std::string hack = log.substr(start, end - start);
+    if (hack.find("xscreensaver-gl-visual") == std::string::npos) hacks.push_back(hack);
+  }
   return hacks;
+}
+
+// A line of the file as the daemon reads it: the value after "key:",
+// blanks around it left out ("(none)" when there is no such line).
+std::string ValueOf(const std::string& text, const std::string& key) {
+  std::istringstream lines(text);
+  std::string value = "(none)";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(key + ":", 0) != 0) continue;
+    value = line.substr(key.size() + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+  }
+  return value;
+}
+
+// The list's first line after "programs:", blanks at its start left out.
+std::string FirstEntryLine(const std::string& text) {
+  const size_t key = text.find("\nprograms:");
+  if (key == std::string::npos) return "";
+  const size_t start = text.find('\n', key + 1);
+  if (start == std::string::npos) return "";
+  std::string line = text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+  line.erase(0, line.find_first_not_of(" \t"));
+  return line;
 }
 
 TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
@@ -166,11 +194,10 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   // The one step, while the daemon runs; the helper is run, not read.
   ASSERT_EQ(RunToEnd(AsUser(path + script + " add")), 0);
   const std::string added = user.Config();
-  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nmode:\s+one\n)"))) << added;
-  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nselected:\s+0\n)"))) << added;
+  EXPECT_EQ(ValueOf(added, "mode"), "one") << added;
+  EXPECT_EQ(ValueOf(added, "selected"), "0") << added;
   // First in the list, under the name the settings program shows.
-  EXPECT_TRUE(std::regex_search(added, std::regex(R"(programs:\s*\\\n\s*"Kestrano Vexa" kestrano-vexa --root\s*\\n\\\n)")))
-      << added;
+  EXPECT_EQ(FirstEntryLine(added).rfind("\"Kestrano Vexa\" kestrano-vexa --root\t", 0), 0u) << added;
   // Complete: the other hacks of the defaults and the other preferences too.
   EXPECT_NE(added.find("maze --root"), std::string::npos);
   EXPECT_NE(added.find("\ntimeout:"), std::string::npos);
@@ -193,7 +220,7 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   ASSERT_EQ(RunToEnd(AsUser(path + script + " remove")), 0);
   const std::string removed = user.Config();
   EXPECT_EQ(removed.find("kestrano-vexa --root"), std::string::npos) << removed;
-  EXPECT_TRUE(std::regex_search(removed, std::regex(R"(\nmode:\s+random\n)"))) << removed;
+  EXPECT_EQ(ValueOf(removed, "mode"), "random") << removed;
   EXPECT_NE(removed.find("maze --root"), std::string::npos);
   const size_t hacksSoFar = ForkedHacks(daemon.Output()).size();
   ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))), 0);
