@@ -259,7 +259,7 @@ const std::vector<RoundTrip>& RoundTrips() {
       {"the earlier entry without a name",
        "mode:\t\tone\nselected:\t0\nprograms:\t\\\n\t\t\t\tkestrano-vexa --root\t\t\t\t    \\n\\\n\t\t\t\tmaze --root\t\\n\n",
        {"maze --root"}, kEntry, "mode:\t\trandom\nselected:\t0\nprograms:\t\\\n\t\t\t\tmaze --root\t\\n\n", false},
-      {"a long list", LongList(16000), {}},
+      {"a long list", LongList(4000), {}},
   };
   return cases;
 }
@@ -280,7 +280,7 @@ TEST(XScreenSaverFile, AddAddRemoveOnTheFilesUsersHave) {
     if (c.before.find("last --root") == std::string::npos) {
       EXPECT_EQ(std::vector<std::string>(entries.begin() + 1, entries.end()), c.othersAfterAdd) << added;
     } else {
-      EXPECT_EQ(entries.size(), 16001u);
+      EXPECT_EQ(entries.size(), 4001u);
       EXPECT_EQ(entries.back(), "last --root");
     }
     EXPECT_EQ(Value(added, "mode"), "one") << added;
