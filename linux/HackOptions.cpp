@@ -83,10 +83,12 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
   return o;
 }
 
-const char kHackDescription[] =
+const char kHackShowDescription[] =
     "Narrow-gauge model-railway trains in pixel art drive across the screen on\n"
     "tracks that are laid or faded in and taken away again, with turning wheels,\n"
-    "coupling rods, smoke, pantographs, a corner logo and a description plate.\n"
+    "coupling rods, smoke, pantographs, a corner logo and a description plate.";
+
+const char kHackRunDescription[] =
     "Started by hand it opens a window of its own (Escape, q or closing the\n"
     "window end it), or with --full-screen one over the whole screen that a\n"
     "key, a click or a move of the mouse ends; as an XScreenSaver hack it\n"
@@ -116,7 +118,7 @@ std::vector<OptionHelp> HackSettingOptions() {
 }
 
 std::string HackHelpText() {
-  return std::string("Usage: kestrano-vexa [options]\n\n") + kHackDescription +
+  return std::string("Usage: kestrano-vexa [options]\n\n") + kHackShowDescription + "\n" + kHackRunDescription +
          "\n\nEvery option may also be written with one dash (-root, -fps).\n"
          "\n"
          "Where and how:\n" +

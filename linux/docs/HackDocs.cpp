@@ -151,7 +151,7 @@ std::string HackSettingsXml() {
     if (column == kColumns - 1) xml += "      <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>\n";
     xml += "    </vgroup>\n";
   }
-  xml += "  </hgroup>\n\n  <_description>\n" + XmlEscaped(kHackDescription) + "\n  </_description>\n</screensaver>\n";
+  xml += "  </hgroup>\n\n  <_description>\n" + XmlEscaped(kHackShowDescription) + "\n  </_description>\n</screensaver>\n";
   return xml;
 }
 
@@ -197,7 +197,7 @@ std::string PngOfIcon(const std::string& ico) {
 }
 
 std::string HackManPage(const std::string& version) {
-  std::string description = kHackDescription;
+  const std::string description = std::string(kHackShowDescription) + "\n" + kHackRunDescription;
   return ".\\\" Written by the build from the program's option table.\n"
          ".TH KESTRANO-VEXA 6 \"\" \"Kestrano Vexa " + Roff(version) + "\" \"XScreenSaver\"\n"
          ".SH NAME\n"
