@@ -59,6 +59,10 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
       o.fullScreen = true;
       continue;
     }
+    if (arg == "--wayland") {
+      o.wayland = true;
+      continue;
+    }
     const SettingRow* setting = SettingForHackOption(arg);
     if (!setting && arg != "--window-id") throw OptionError("unknown option: " + std::string(argv[i]));
     if (i + 1 >= argc) throw OptionError(arg + " wants a value");
@@ -102,7 +106,10 @@ std::vector<OptionHelp> HackOwnOptions() {
                          "XSCREENSAVER_WINDOW in the environment means the same"},
       {"--full-screen", "a window of its own over the whole screen, without\n"
                         "the pointer; a key, a click or a move of the mouse by\n"
-                        "10 pixels within a second ends it"},
+                        "more than 10 pixels ends it"},
+      {"--wayland", "show on the Wayland compositor, over every output\n"
+                    "(the default where WAYLAND_DISPLAY is set and no\n"
+                    "X window is asked for)"},
       {"--fps", "print frames per second, steps per second, pace and\n"
                 "CPU load once a second, and show them in the window,\n"
                 "clear of the corner logo and the plate"},

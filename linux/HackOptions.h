@@ -21,6 +21,7 @@ struct HackOptions {
   unsigned long windowId = 0;
   bool fullScreen = false;      // --full-screen: a window of its own over the screen
   bool fps = false;             // --fps: print frames per second and pace
+  bool wayland = false;         // --wayland: on the Wayland compositor, every output
   bool help = false;
   bool version = false;
   std::vector<std::string> warnings;  // numbers taken as the nearest in range

@@ -13,7 +13,6 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -26,17 +25,19 @@
 #include <utility>
 #include <vector>
 
+#include "linux/FrameMeter.h"
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
-#include "saver/base/Random.h"
-#include "saver/run/FrameDriver.h"
+#include "linux/wayland/OutputPlacement.h"
+#include "linux/wayland/WaylandShow.h"
 #include "saver/run/OverlayPlace.h"
-#include "saver/run/PointerMoves.h"
 #include "saver/run/ScreenLayout.h"
+#include "saver/run/ShowSession.h"
 
 namespace {
 
+using kv::FrameMeter;
 using kv::Micros;
 using kv::Rect;
 
@@ -77,77 +78,6 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-bool SameLayout(const kv::ScreenLayout& a, const kv::ScreenLayout& b) {
-  if (a.shows.size() != b.shows.size()) return false;
-  for (size_t i = 0; i < a.shows.size(); ++i)
-    if (!(a.shows[i].destination == b.shows[i].destination) || a.shows[i].factor != b.shows[i].factor) return false;
-  return true;
-}
-
-// How far the first show has got in its own time, told by its steps.
-class ShowClock : public kv::FrameObserver {
- public:
-  ShowClock(const kv::Stage& stage, Micros now) : stage_(stage), showMicros_(stage.Pacer(0).NextDue() - now) {}
-
-  void StepRan(size_t show, Micros, kv::ShowMode) override {
-    ++steps_;
-    if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
-  }
-
-  // Equal to the time since the start while every step runs when due;
-  // behind it after a dropped backlog or while a due step waits.
-  Micros ShowTime(Micros now) const {
-    return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
-  }
-  // Steps run since the last call.
-  long TakeSteps() { return std::exchange(steps_, 0); }
-
- private:
-  const kv::Stage& stage_;
-  Micros showMicros_;
-  long steps_ = 0;
-};
-
-// Frames, steps, pace and CPU load of the last second, for --fps.
-class FrameMeter {
- public:
-  explicit FrameMeter(Micros now) { Reset(now, 0); }
-
-  void CountFrame() { ++frames_; }
-  void CountSteps(int steps) { steps_ += steps; }
-  bool Due(Micros now) const { return now >= start_ + 1000000; }
-  Micros NextReport() const { return start_ + 1000000; }
-
-  // The line for the last period; starts the next one.
-  std::string Report(Micros now, Micros showTime) {
-    const double seconds = (now - start_) / 1e6;
-    const Micros cpu = CpuMicros();
-    char line[160];
-    std::snprintf(line, sizeof(line), "FPS: %5.1f  steps/s: %6.1f  pace: %4.2f  load: %4.1f%%", frames_ / seconds,
-                  steps_ / seconds, (showTime - showTimeAtStart_) / 1e6 / seconds,
-                  100.0 * (cpu - cpuAtStart_) / 1e6 / seconds);
-    Reset(now, showTime);
-    return line;
-  }
-
- private:
-  static Micros CpuMicros() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * Micros{1000000} + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-  }
-  void Reset(Micros now, Micros showTime) {
-    start_ = now;
-    showTimeAtStart_ = showTime;
-    cpuAtStart_ = CpuMicros();
-    frames_ = steps_ = 0;
-  }
-
-  Micros start_ = 0, showTimeAtStart_ = 0, cpuAtStart_ = 0;
-  long frames_ = 0, steps_ = 0;
-};
-
 // Where the --fps line goes in the first show: clear of its corner logo and
 // description plate.
 Rect FpsTextPlace(const kv::Stage& stage, int width, int height) {
@@ -158,9 +88,8 @@ Rect FpsTextPlace(const kv::Stage& stage, int width, int height) {
     return Rect{show.destination.left + r.left * show.factor, show.destination.top + r.top * show.factor,
                 show.destination.left + r.right * show.factor, show.destination.top + r.bottom * show.factor};
   };
-  const kv::ShowSequence& sequence = stage.Show(0);
-  return kv::PlaceOverlay(show.destination, width, height,
-                          {onScreen(sequence.CornerLogoRect()), onScreen(sequence.PlateRect())});
+  const kv::CornerPlaces corners = stage.Show(0).Corners();
+  return kv::PlaceOverlay(show.destination, width, height, {onScreen(corners.logo), onScreen(corners.plate)});
 }
 
 // The window the program draws into, and what it needs to know about it.
@@ -282,9 +211,9 @@ std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
 }
 
 // What the window shows now, for shows that do not clear it (one window
-// pixel per show pixel). Left black when the window cannot be read (not on
-// the screen).
-void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) {
+// pixel per show pixel). Nothing when the window cannot be read (not on the
+// screen): the shows then start on black.
+void ReadWindow(Display* display, const Target& t, const std::function<void(const kv::DesktopPixels&)>& seed) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, t.window, &attributes) || attributes.map_state != IsViewable) return;
   // A window partly off the screen cannot be read (BadMatch): that is no
@@ -300,9 +229,8 @@ void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) 
                     image->blue_mask == 0xFF && image->byte_order == (kHostIsLittleEndian ? LSBFirst : MSBFirst) &&
                     image->bytes_per_line % 4 == 0;
   if (asIs) {
-    driver.SeedFromDesktop(kv::DesktopPixels{reinterpret_cast<const uint32_t*>(image->data),
-                                             static_cast<size_t>(image->bytes_per_line / 4),
-                                             Rect{0, 0, t.width, t.height}});
+    seed(kv::DesktopPixels{reinterpret_cast<const uint32_t*>(image->data),
+                           static_cast<size_t>(image->bytes_per_line / 4), Rect{0, 0, t.width, t.height}});
     XDestroyImage(image);
     return;
   }
@@ -320,8 +248,21 @@ void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) 
           kv::Rgb(channel(p, t.visual->red_mask), channel(p, t.visual->green_mask), channel(p, t.visual->blue_mask));
     }
   XDestroyImage(image);
-  driver.SeedFromDesktop(kv::DesktopPixels{pixels.data(), static_cast<size_t>(t.width), Rect{0, 0, t.width, t.height}});
+  seed(kv::DesktopPixels{pixels.data(), static_cast<size_t>(t.width), Rect{0, 0, t.width, t.height}});
 }
+
+// The shows' desktop: the window as it is when they start.
+class WindowDesktop : public kv::DesktopSource {
+ public:
+  WindowDesktop(Display* display, const Target& target) : display_(display), target_(target) {}
+  void ReadDesktop(const std::function<void(const kv::DesktopPixels&)>& seed) override {
+    ReadWindow(display_, target_, seed);
+  }
+
+ private:
+  Display* display_;
+  const Target& target_;
+};
 
 // Puts each changed part into the window through the presenter; once per
 // frame the --fps line goes over it and the requests go to the server. The
@@ -333,6 +274,10 @@ class WindowFrames : public kv::FramePresenter {
   void Present(const kv::Stage::Frame& frame) override {
     presenter_.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
     drawn_.push_back(frame.ScreenRect());
+  }
+  void FillBlack(const Rect& area) override {
+    presenter_.Fill(area, kv::kBlack);
+    drawn_.push_back(area);
   }
   void FrameDone() override {
     for (const Rect& r : drawn_) presenter_.Put(r);
@@ -358,7 +303,7 @@ class WindowShow {
         presenter_(display, target.window, target.visual, target.depth),
         textGc_(XCreateGC(display, target.window, 0, nullptr)),
         textFont_(XQueryFont(display, XGContextFromGC(textGc_))),
-        meter_(kv::MonotonicMicros()), frames_(presenter_, meter_) {
+        meter_(kv::MonotonicMicros()), frames_(presenter_, meter_), desktop_(display, target) {
     XSetForeground(display, textGc_, WhitePixel(display, DefaultScreen(display)));
     XSetBackground(display, textGc_, BlackPixel(display, DefaultScreen(display)));
     if (options.fps)
@@ -371,11 +316,11 @@ class WindowShow {
       int x = 0, y = 0, windowX = 0, windowY = 0;
       unsigned int buttons = 0;
       if (XQueryPointer(display, target.window, &root, &child, &x, &y, &windowX, &windowY, &buttons))
-        pointer_.MovedTo(x, y, kv::MonotonicMicros());
+        pointer_.MovedTooFar(x, y);
     }
   }
   ~WindowShow() {
-    driver_.reset();
+    session_.reset();
     if (textFont_) XFreeFontInfo(nullptr, textFont_, 1);
     XFreeGC(display_, textGc_);
   }
@@ -408,8 +353,7 @@ class WindowShow {
           }
           break;
         case Expose:
-          exposed_ = Union(exposed_, Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                          event.xexpose.y + event.xexpose.height});
+          exposed_ = true;
           break;
         case DestroyNotify:
           if (event.xdestroywindow.window == target_.window) g_xErrors.targetGone = true;
@@ -426,9 +370,7 @@ class WindowShow {
           if (target_.fullScreen) quit_ = true;
           break;
         case MotionNotify:
-          if (target_.fullScreen &&
-              pointer_.MovedTo(event.xmotion.x_root, event.xmotion.y_root, kv::MonotonicMicros()))
-            quit_ = true;
+          if (target_.fullScreen && pointer_.MovedTooFar(event.xmotion.x_root, event.xmotion.y_root)) quit_ = true;
           break;
         case ClientMessage:
           if (target_.own && static_cast<Atom>(event.xclient.data.l[0]) == g_deleteWindow) quit_ = true;
@@ -440,21 +382,20 @@ class WindowShow {
   }
   bool Quit() const { return quit_; }
 
-  // What is due at `now`: the shows follow the window, the driver runs the
-  // due steps and presents; the --fps line. Returns when to wake next.
+  // What is due at `now`: the shows follow the window, the session runs
+  // the due steps and presents; the --fps line. Returns when to wake next.
   Micros Frame(Micros now) {
     if (layoutWanted_) FollowWindow(now);
-    if (!exposed_.Empty()) {
-      // The image holds the whole window as last shown.
-      presenter_.Put(exposed_);
-      presenter_.Finish();
-      exposed_ = Rect{};
+    if (exposed_) {
+      session_->Repaint(frames_);
+      exposed_ = false;
     }
-    Micros wake = driver_->Wake(now, frames_);
-    meter_.CountSteps(showClock_->TakeSteps());
+    Micros wake = session_->Wake(now, frames_);
+    meter_.CountSteps(session_->Counts().steps - stepsCounted_);
+    stepsCounted_ = session_->Counts().steps;
     if (options_.fps) {
       if (meter_.Due(now)) {
-        fpsText_ = meter_.Report(now, showClock_->ShowTime(now));
+        fpsText_ = meter_.Report(now, session_->ShowTime(now));
         std::printf("%s\n", fpsText_.c_str());
         std::fflush(stdout);
         DrawFpsText();
@@ -465,29 +406,27 @@ class WindowShow {
     }
     return wake;
   }
-  const kv::FrameDriver& Driver() const { return *driver_; }
+  const kv::ShowSession& Session() const { return *session_; }
 
  private:
   // The --fps line, clear of the logo and the plate; where it stood before
-  // shows the show again at the next frame.
+  // shows the show again with the next frame.
   void DrawFpsText() {
     const int ascent = textFont_ ? textFont_->ascent : 10;
     const int height = ascent + (textFont_ ? textFont_->descent : 3);
     const int width = textFont_ ? XTextWidth(textFont_, fpsText_.c_str(), static_cast<int>(fpsText_.size()))
                                 : static_cast<int>(fpsText_.size()) * 6;
-    const Rect place = FpsTextPlace(driver_->GetStage(), width, height);
-    if (!(place == fpsPlace_)) exposed_ = Union(exposed_, fpsPlace_);
+    const Rect place = FpsTextPlace(session_->GetStage(), width, height);
+    if (!(place == fpsPlace_)) exposed_ = true;
     fpsPlace_ = place;
     XDrawImageString(display_, target_.window, textGc_, place.left, place.top + ascent, fpsText_.c_str(),
                      static_cast<int>(fpsText_.size()));
   }
 
-  // The layout of the window as it is now; a new one starts the shows afresh.
+  // The window as it is now: its size, its monitors, their rate. The
+  // session's rule decides whether the shows go on or start afresh.
   void FollowWindow(Micros now) {
     layoutWanted_ = false;
-    const kv::SaverSettings& settings = options_.settings;
-    const kv::ScreenLayout layout =
-        kv::LayoutScreens(WindowMonitors(display_, target_), settings.Monitors, settings.PixelSize);
     // A moved window may have reached another monitor.
     const std::optional<kv::RefreshRate> rate = WindowRefreshRate(display_, target_);
     if (options_.fps && (!rateTold_ || rate != refreshRate_)) {
@@ -498,27 +437,20 @@ class WindowShow {
     }
     rateTold_ = true;
     refreshRate_ = rate;
-    // A moved window may keep its layout; a new one starts the shows
-    // afresh: their track rows and corner places belong to the old one.
-    if (driver_ && stageWidth_ == target_.width && stageHeight_ == target_.height &&
-        SameLayout(driver_->GetStage().Layout(), layout)) {
-      driver_->SetRefreshRate(rate.value_or(kv::kFallbackRefreshRate));
+    const kv::ShowScreen screen{WindowMonitors(display_, target_), Rect{0, 0, target_.width, target_.height},
+                                rate.value_or(kv::kFallbackRefreshRate), std::nullopt};
+    // The image is as large as the window: a new size is drawn whole with
+    // the next frame, whether the shows go on or start afresh.
+    presenter_.Resize(target_.width, target_.height);
+    if (!session_) {
+      session_ = std::make_unique<kv::ShowSession>(options_.settings, kv::SessionSeed::FromClock(), screen);
+      session_->Start(now, &desktop_);
+    } else if (!session_->Reshape(screen, now, &desktop_)) {
       return;
     }
-    for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
-    driver_.reset();
-    driver_ = std::make_unique<kv::FrameDriver>(layout, settings, rate.value_or(kv::kFallbackRefreshRate));
-    stageWidth_ = target_.width;
-    stageHeight_ = target_.height;
-    if (!settings.ClearScreen) SeedFromWindow(display_, target_, *driver_);
-    presenter_.Resize(stageWidth_, stageHeight_);
-    // Whatever no show covers stays black.
-    presenter_.Fill(Rect{0, 0, stageWidth_, stageHeight_}, kv::kBlack);
-    exposed_ = Rect{0, 0, stageWidth_, stageHeight_};
-    driver_->Start(now);
-    showClock_ = std::make_unique<ShowClock>(driver_->GetStage(), now);
-    driver_->SetObserver(showClock_.get());
-    meter_ = FrameMeter(now);  // the pace is measured against the new stage's start
+    for (const std::string& note : session_->Layout().notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+    stepsCounted_ = 0;
+    meter_ = FrameMeter(now);  // the pace is measured against the new shows' start
   }
 
   Display* display_;
@@ -529,17 +461,17 @@ class WindowShow {
   XFontStruct* textFont_;  // the GC's font, for the line's size
   FrameMeter meter_;
   WindowFrames frames_;
-  std::unique_ptr<kv::FrameDriver> driver_;
-  std::unique_ptr<ShowClock> showClock_;
+  WindowDesktop desktop_;
+  std::unique_ptr<kv::ShowSession> session_;
+  long stepsCounted_ = 0;     // by the --fps meter
   bool layoutWanted_ = true;  // the window's size or place changed
   bool quit_ = false;
-  Rect exposed_;  // parts of the window that lost what they showed
-  int stageWidth_ = 0, stageHeight_ = 0;
+  bool exposed_ = false;      // the window lost what it showed
   std::optional<kv::RefreshRate> refreshRate_;
   bool rateTold_ = false;
   std::string fpsText_;
   Rect fpsPlace_;
-  kv::PointerMoves pointer_;  // --full-screen: when a move ends the show
+  kv::PointerTravel pointer_;  // --full-screen: when a move ends the show
 };
 
 // Waits shorter than this do not watch the connection: while frames go out
@@ -601,8 +533,8 @@ int Run(const kv::HackOptions& options) {
         break;
       }
       const Micros wake = show.Frame(kv::MonotonicMicros());
-      if (show.Driver().Stopped()) {
-        const std::string why = show.Driver().GetStage().FailureText();
+      if (show.Session().Stopped()) {
+        const std::string why = show.Session().FailureText();
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
@@ -645,6 +577,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  kv::RandomizeFromClock();
+  if (kv::ShowsOnWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    try {
+      return kv::RunWaylandShow(options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")));
+    } catch (const kv::OptionError& e) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+      return kv::kUsageExitCode;
+    }
+  }
   return Run(options);
 }

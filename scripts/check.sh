@@ -22,9 +22,15 @@ status=0
 mkdir -p build/web
 (cd tests/web && node --test pixels.test.mjs) >build/web/pixels-test.log 2>&1 &
 pixels=$!
-ctest --preset native || status=1
+# The Wayland tests (each with a headless sway or mutter of its own, run by a
+# throw-away user) run beside the others, three at a time.
+ctest --preset native -L wayland -j 3 >build/native/wayland-tests.log 2>&1 &
+wayland=$!
+ctest --preset native -LE wayland || status=1
 wait $pixels || status=1
 cat build/web/pixels-test.log
+wait $wayland || status=1
+cat build/native/wayland-tests.log
 (cd tests/web && node --test pace.test.mjs) || status=1
 if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 # The release as users get it (needs the native build's X11 tests); the

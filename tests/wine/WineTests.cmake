@@ -21,7 +21,7 @@ endforeach()
 # another. A test missing from the lists falls into group a. The tests
 # that start a screen and prefix of their own share nothing: they take any
 # group's settings file and run beside everything.
-set(KV_WINE_GROUP_a saver soak pace startup driver resource_export)
+set(KV_WINE_GROUP_a saver soak pace startup driver resource_export uninstall_elevated)
 set(KV_WINE_GROUP_b dialog setup setup_roundtrip uninstall preview)
 set(KV_WINE_GROUP_c saver_extremes password saver_parts release_archive)
 set(KV_WINE_OWN_SCREEN monitors pixel_size_4k display_change)
