@@ -17,18 +17,20 @@ cmake --preset release-linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_G
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
 
 status=0
-# The page's pixel tests need no steady clock: they run beside the native
-# tests. Its pace tests run alone afterwards.
+# The page's tests that need no steady clock run beside the native tests,
+# two files at a time, each with pages in parallel. Its pace tests run alone
+# afterwards.
 mkdir -p build/web
-(cd tests/web && node --test pixels.test.mjs) >build/web/pixels-test.log 2>&1 &
-pixels=$!
+(cd tests/web && node --test --test-concurrency=2 pixels.test.mjs ambient.test.mjs hostile.test.mjs serve.test.mjs) \
+  >build/web/page-tests.log 2>&1 &
+page_tests=$!
 # The Wayland tests (each with a headless sway or mutter of its own, run by a
 # throw-away user) run beside the others, three at a time.
 ctest --preset native -L wayland -j 3 >build/native/wayland-tests.log 2>&1 &
 wayland=$!
 ctest --preset native -LE wayland || status=1
-wait $pixels || status=1
-cat build/web/pixels-test.log
+wait $page_tests || status=1
+cat build/web/page-tests.log
 wait $wayland || status=1
 cat build/native/wayland-tests.log
 (cd tests/web && node --test pace.test.mjs) || status=1
