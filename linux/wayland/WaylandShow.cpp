@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "linux/wayland/WaylandOutputs.h"
 #include "linux/wayland/WaylandSeat.h"
 #include "saver/run/FrameDriver.h"
+#include "saver/run/PointerMoves.h"
 #include "saver/run/ShowSession.h"
 
 namespace kv {
@@ -79,8 +81,11 @@ class WaylandShow : public GlobalsListener, public InputSink {
   void PointerAt(wl_surface* surface, double x, double y) override {
     const Output* output = outputs_.OutputOf(surface);
     if (!output) return;
-    // Surface coordinates are the output's logical ones: the surface covers it.
-    if (pointerTravel_.MovedTooFar(output->x + x, output->y + y)) EndByInput("a pointer move");
+    // Surface coordinates are the output's logical ones: the surface covers
+    // it. The rule counts whole pixels; a fraction of one moves nobody's show.
+    if (pointerMoves_.MovedTo(static_cast<int>(std::lround(output->x + x)), static_cast<int>(std::lround(output->y + y)),
+                              MonotonicMicros()))
+      EndByInput("a pointer move");
   }
 
  private:
@@ -101,7 +106,7 @@ class WaylandShow : public GlobalsListener, public InputSink {
   long stepsCounted_ = 0;     // by the meter
   bool unseenPause_ = false;  // paused because no output asks for frames
   Micros wake_ = FrameDriver::kNever;
-  PointerTravel pointerTravel_;
+  PointerMoves pointerMoves_;  // on the logical desktop
   bool quit_ = false;
   std::string endReason_;
 };

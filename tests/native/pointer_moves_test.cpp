@@ -21,6 +21,7 @@ TEST(PointerMoves, OnlyAMoveOfTenPixelsWithinASecondCounts) {
     int firstCounting;
   } const cases[] = {
       {"the first position only starts the watch", {{500, 500, 0}}, -1},
+      {"a first position far out on a wide desktop", {{3000, 2000, 0}, {3004, 2003, 100}}, -1},
       {"nine pixels across", {{500, 500, 0}, {509, 500, 100}}, -1},
       {"ten pixels across", {{500, 500, 0}, {510, 500, 100}}, 1},
       {"ten pixels up", {{500, 500, 0}, {500, 490, 100}}, 1},

@@ -1,7 +1,8 @@
 // The Wayland front end's decisions without a compositor: outputs on a
-// desktop of device pixels, buffer sizes on scaled outputs, the pointer's
-// allowance, the choice of Wayland over X11 (and back when no compositor
-// answers) and the tests' switches.
+// desktop of device pixels, buffer sizes on scaled outputs, the choice of
+// Wayland over X11 (and back when no compositor answers) and the tests'
+// switches. (When a pointer move ends the show is the X11 program's rule
+// too: tests/native/pointer_moves_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -74,29 +75,6 @@ TEST(DeviceLength, RoundsScaledSizesToTheNearestPixel) {
                                          {0, 240, 1},
                                          {1, 60, 1}})
     EXPECT_EQ(kv::DeviceLength(c.logical, c.scale120), c.device) << c.logical << " at " << c.scale120 << "/120";
-}
-
-TEST(PointerTravel, EndsOnlyBeyondTheAllowanceFromWhereItWasFirstSeen) {
-  struct Case {
-    const char* name;
-    std::vector<std::pair<double, double>> places;
-    int endsAt;  // index of the place that ends the show; -1: none
-  };
-  const std::vector<Case> cases = {
-      {"first place alone", {{500, 500}}, -1},
-      {"trembling within 10", {{500, 500}, {505, 495}, {510, 490}, {491, 509}}, -1},
-      {"just beyond in x", {{500, 500}, {510.5, 500}}, 1},
-      {"just beyond in y", {{500, 500}, {500, 489.5}}, 1},
-      {"small steps add up", {{0, 0}, {4, 0}, {8, 0}, {12, 0}}, 3},
-      {"a far first place is no move", {{3000, 2000}, {3004, 2003}}, -1},
-  };
-  for (const Case& c : cases) {
-    kv::PointerTravel travel;
-    int ended = -1;
-    for (size_t i = 0; i < c.places.size() && ended < 0; ++i)
-      if (travel.MovedTooFar(c.places[i].first, c.places[i].second)) ended = static_cast<int>(i);
-    EXPECT_EQ(ended, c.endsAt) << c.name;
-  }
 }
 
 TEST(ShowsOnWayland, WhenAskedOrOnAWaylandDesktopWithoutAnXWindow) {
