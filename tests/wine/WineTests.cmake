@@ -18,12 +18,17 @@ endforeach()
 # The tests run in groups side by side: each group has a display and a Wine
 # prefix of its own (fixture.sh), and the tests of one group, which share
 # that state (the registry, the system folder, the screen), run one after
-# another. A test missing from the lists falls into group a. The tests
-# that start a screen and prefix of their own share nothing: they take any
-# group's settings file and run beside everything.
-set(KV_WINE_GROUP_a saver soak pace startup driver resource_export)
-set(KV_WINE_GROUP_b dialog setup setup_roundtrip uninstall preview)
-set(KV_WINE_GROUP_c saver_extremes password saver_parts release_archive)
+# another. A test missing from the lists falls into group a. The longest
+# group is the suite's time, so the groups are kept about even (each about
+# five minutes on a loaded two-core machine; the longest tests are
+# saver_extremes in c and dialog in b). The tests that start a screen and
+# prefix of their own share nothing with the groups: they take any group's
+# settings file and run one after another beside the groups (they are the
+# heaviest on the processor, and together shorter than a group), so that a
+# group never waits for a free job.
+set(KV_WINE_GROUP_a uninstall soak saver preview_settings driver setup_per_user startup resource_export)
+set(KV_WINE_GROUP_b dialog setup saver_parts setup_roundtrip preview saver_window)
+set(KV_WINE_GROUP_c saver_extremes release_archive password pace)
 set(KV_WINE_OWN_SCREEN monitors pixel_size_4k display_change)
 
 set(fixture ${CMAKE_SOURCE_DIR}/tests/wine/fixture.sh)
@@ -53,7 +58,9 @@ foreach(t ${KV_WINE_TESTS})
   if(name STREQUAL release_archive)
     set_tests_properties(wine.${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
-  if(NOT name IN_LIST KV_WINE_OWN_SCREEN)
+  if(name IN_LIST KV_WINE_OWN_SCREEN)
+    set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine-own-screen)
+  else()
     set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine-${group})
   endif()
 endforeach()
