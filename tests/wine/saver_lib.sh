@@ -16,11 +16,15 @@ start_saver() {
   WIN=$(drv find-window --caption "$CAPTION" --visible --timeout 60000) || WIN=""
 }
 
-# Whether a track line lies across the whole screen (a row of grey 255).
+# Whether a track line lies across the whole screen (a row of grey 255);
+# leaves its rows in TRACK_ROWS ("none" while there is none).
 track_laid() {
-  local rows
-  rows=$(drv full-rows 0xFFFFFF) && [ -n "$rows" ] && [ "$rows" != none ]
+  TRACK_ROWS=$(drv full-rows 0xFFFFFF) && [ -n "$TRACK_ROWS" ] || TRACK_ROWS=none
+  [ "$TRACK_ROWS" != none ]
 }
+
+# pixel_is X Y 0xRRGGBB: whether the screen pixel has that colour.
+pixel_is() { [ "$(drv pixel "$1" "$2")" = "$3" ]; }
 
 # The window count with the saver's caption.
 saver_windows() { drv list-windows --caption "$CAPTION" --visible | grep -c . || true; }
