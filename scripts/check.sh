@@ -3,6 +3,11 @@
 # unit tests, the web page's tests in Chromium, the decoder fuzzer (bounded),
 # the release's files (tests/release/), and the Wine tests; the Linux
 # programs alone build without test libraries.
+#
+# Two cores have to do it all, and most tests spend their time waiting for a
+# display, a window or a clock: what needs no steady clock runs beside what
+# waits (`beside NAME COMMAND...` starts it, `joined NAME` waits for it and
+# shows its log). Only the page's pace tests run alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,23 +22,40 @@ cmake --preset release-linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_G
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
 
 status=0
-# The page's pixel tests need no steady clock: they run beside the native
-# tests. Its pace tests run alone afterwards.
-mkdir -p build/web
-(cd tests/web && node --test pixels.test.mjs) >build/web/pixels-test.log 2>&1 &
-pixels=$!
-ctest --preset native || status=1
-wait $pixels || status=1
-cat build/web/pixels-test.log
+declare -A BESIDE=()
+beside() {
+  local name=$1
+  shift
+  "$@" >"build/$name.log" 2>&1 &
+  BESIDE[$name]=$!
+}
+joined() {
+  wait "${BESIDE[$1]}" || status=1
+  cat "build/$1.log"
+}
+
+# The page's pace tests need a steady clock: they run alone, first.
 (cd tests/web && node --test pace.test.mjs) || status=1
-if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
-# The release as users get it (needs the native build's X11 tests); the
-# second build in another folder runs at low priority beside the Wine tests.
+
+# The second build of the release in another folder (no compiler cache)
+# takes whatever the tests leave of the two cores, from here to the end; its
+# files are compared with the release's once test_release.sh has made them.
+beside release-rebuild nice -n 19 bash tests/release/test_rebuild.sh build
+# The page's pixel tests and the fuzzer beside the native tests.
+beside web-pixels bash -c 'cd tests/web && node --test pixels.test.mjs'
+beside fuzz nice -n 10 bash scripts/fuzz.sh
+ctest --preset native || status=1
+joined web-pixels
+joined fuzz
+
+# The release as users get it (needs the native build's X11 tests).
 bash tests/release/test_release.sh || status=1
-nice -n 19 bash tests/release/test_rebuild.sh >build/release-rebuild.log 2>&1 &
-rebuild=$!
-# The Wine test of the Windows archive must find it in dist/ here.
+
+# The Wine tests (the archive's test must find it in dist/ here). Other
+# groups of display tests that share nothing with them start here, beside
+# them, each with `beside NAME COMMAND...` and `joined NAME` below.
 KV_RELEASE_DIST=1 ctest --preset win64 || status=1
-wait $rebuild || status=1
-cat build/release-rebuild.log
+
+joined release-rebuild
+bash tests/release/test_rebuild.sh compare || status=1
 exit $status
