@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Train.h"
 #include "saver/run/ScreenLayout.h"
@@ -21,7 +20,7 @@ namespace {
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080, kRow = 700;
 
 // Makes the next fixed-order composition of the category give train n.
-void PrepareTrain(int train) { kv::CategoryTrainCounter() = kv::PlaceInCategory(train); }
+void PrepareTrain(kv::ShowChance& chance, int train) { chance.categoryTrainCounter = kv::PlaceInCategory(train); }
 
 // The floor of a train tick: moving the 122-row band by one pixel.
 void BM_BandMemmove(benchmark::State& state) {
@@ -40,13 +39,13 @@ BENCHMARK(BM_BandMemmove);
 // steam train, whose rods, carrying wheel and smoke are redrawn as they fall
 // due; a new one whenever it has left.
 void RunTrainTicks(benchmark::State& state, bool movingRight) {
-  kv::Randomize(1);
+  kv::ShowChance chance(1);
   kv::Bitmap screen(kScreenWidth, kScreenHeight);
   kv::MemoryCanvas canvas(screen);
   std::unique_ptr<kv::TTrain> train;
   const auto newTrain = [&] {
-    PrepareTrain(12);
-    train = std::make_unique<kv::TTrain>(canvas, 2, movingRight, kRow, true);
+    PrepareTrain(chance, 12);
+    train = std::make_unique<kv::TTrain>(canvas, chance, 2, movingRight, kRow, true);
   };
   try {
     newTrain();
@@ -81,7 +80,7 @@ BENCHMARK(BM_TrainTickLeft);
 void BM_TrainStepAndPresent(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   constexpr int kTrain = 2, kHeight = 130, kTrackRow = 126;
-  kv::Randomize(1);
+  kv::ShowChance chance(1);
   kv::Bitmap picture(width, kHeight);
   kv::MemoryCanvas canvas(picture);
   std::vector<uint32_t> screen(static_cast<size_t>(width) * kHeight);
@@ -90,8 +89,8 @@ void BM_TrainStepAndPresent(benchmark::State& state) {
   // A new train, run untimed until the whole of it is on the show.
   const auto newTrain = [&] {
     if (train) train->Release();
-    PrepareTrain(kTrain);
-    train = std::make_unique<kv::TTrain>(canvas, kv::TrainCategory(kTrain), true, kTrackRow, true);
+    PrepareTrain(chance, kTrain);
+    train = std::make_unique<kv::TTrain>(canvas, chance, kv::TrainCategory(kTrain), true, kTrackRow, true);
     length = train->Picture().Width();
     for (counter = 0; counter < length + 1; ++counter) train->Step();
     canvas.TakeChangedRect();
@@ -119,13 +118,13 @@ BENCHMARK(BM_TrainStepAndPresent)->Arg(1024)->Arg(1920)->Arg(3840);
 // Composition, rendering, the animation list and its strips of train n.
 void BM_CreateTrain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  kv::Randomize(7);
+  kv::ShowChance chance(7);
   kv::Bitmap screen(kScreenWidth, kScreenHeight);
   kv::MemoryCanvas canvas(screen);
   for (auto _ : state) {
-    PrepareTrain(n);
+    PrepareTrain(chance, n);
     try {
-      kv::TTrain train(canvas, kv::TrainCategory(n), n % 2 == 0, kRow, true);
+      kv::TTrain train(canvas, chance, kv::TrainCategory(n), n % 2 == 0, kRow, true);
       benchmark::DoNotOptimize(train.Picture().Width());
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
@@ -143,13 +142,14 @@ void BM_TrainRunFirstTick(benchmark::State& state) {
   kv::SaverSettings settings;
   settings.TrainType = 1;
   settings.PauseDarkness = 0;
-  kv::Randomize(5);
-  kv::CategoryTrainCounter() = 0;
+  // Each show takes over from the one before, so the iterations run
+  // through the trains of the fixed order.
+  kv::ShowChance chance(5);
   kv::Bitmap screen(kScreenWidth, kScreenHeight);
   kv::MemoryCanvas canvas(screen);
   for (auto _ : state) {
     state.PauseTiming();
-    kv::ShowSequence show(canvas, settings);
+    kv::ShowSequence show(canvas, settings, chance);
     show.Start();
     if (prepared) show.PrepareNextTrain();
     while (show.Mode() != kv::ShowMode::TrainRun && show.Tick() != 0) {
@@ -159,6 +159,7 @@ void BM_TrainRunFirstTick(benchmark::State& state) {
       state.SkipWithError(show.FailureText().c_str());
       return;
     }
+    chance = show.ChanceToHandOn();
   }
 }
 BENCHMARK(BM_TrainRunFirstTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(kv::TrainCount());
@@ -172,11 +173,9 @@ void BM_ShowCycle(benchmark::State& state) {
   settings.ShowLogo = false;
   int64_t ticks = 0;
   for (auto _ : state) {
-    kv::Randomize(11);
-    kv::CategoryTrainCounter() = 0;
     kv::Bitmap screen(kScreenWidth, kScreenHeight);
     kv::MemoryCanvas canvas(screen);
-    kv::ShowSequence show(canvas, settings);
+    kv::ShowSequence show(canvas, settings, kv::ShowChance(11));
     show.Start();
     int trains = 0;
     while (trains < kv::TrainCount()) {
@@ -208,9 +207,7 @@ void BM_PaceOnWindowsClock(benchmark::State& state) {
   const kv::ScreenLayout layout = kv::LayoutScreens({kv::MonitorArea{kv::Rect{0, 0, 1024, 768}, true}}, 0, 0);
   double error = 0;
   for (auto _ : state) {
-    kv::Randomize(3);
-    kv::CategoryTrainCounter() = 0;
-    kv::Stage stage(layout, settings);
+    kv::Stage stage(layout, settings, 3);
     stage.Start(0);
     int64_t steps = 0;
     for (kv::Micros now = 0; now <= kShowTime;) {

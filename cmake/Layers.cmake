@@ -2,10 +2,12 @@
 # it:
 #
 #   kv_base      bitmap, random generator, paths
-#   kv_trains    the train model, vehicle catalogue, composition   (base)
+#   kv_trains    the train model, vehicle catalogue, composition,  (base)
+#                each show's chance
 #   kv_graphics  canvas, PNG, pictures, scene actions              (trains, base)
 #   kv_config    settings, version text, uninstall script          (base)
-#   kv_run       the show, category choice, command line           (graphics, config)
+#   kv_run       the show session, the show, category choice,      (graphics, config)
+#                command line
 #   kv_common    the makers' links and addresses, shared with setup
 #
 # A layer's headers are reachable only from the targets that link it: no

@@ -76,10 +76,13 @@ endif()
 # XScreenSaver looks for hacks and for their settings descriptions, stripped;
 # its settings description and manual page are written at build time from
 # its own option table (linux/docs/).
-file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp)
+# The same program is the Wayland client (linux/wayland/, cmake/Wayland.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/Wayland.cmake)
+file(GLOB KV_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/linux/*.cpp ${CMAKE_SOURCE_DIR}/linux/wayland/*.cpp)
 add_executable(kestrano-vexa ${KV_LINUX_SOURCES})
 kv_include_root(kestrano-vexa PRIVATE linux)
-target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures kv_version X11::X11 X11::Xext X11::Xinerama X11::Xrandr)
+target_link_libraries(kestrano-vexa PRIVATE kv_run kv_pictures kv_version X11::X11 X11::Xext X11::Xinerama X11::Xrandr
+                                            kv_wayland_glue)
 
 add_executable(kestrano-vexa-docs ${CMAKE_SOURCE_DIR}/linux/docs/make_docs.cpp ${CMAKE_SOURCE_DIR}/linux/docs/HackDocs.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
@@ -107,6 +110,8 @@ install(FILES ${KV_HACK_MAN} DESTINATION share/man/man6)
 # The helper's page is the program's (a section of it).
 file(WRITE ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 ".so man6/kestrano-vexa.6\n")
 install(FILES ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 DESTINATION share/man/man6)
+file(WRITE ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-idle.6 ".so man6/kestrano-vexa.6\n")
+install(FILES ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-idle.6 DESTINATION share/man/man6)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/linux/kestrano-vexa-xscreensaver DESTINATION bin)
 
 if(KV_TESTS)
@@ -126,4 +131,40 @@ if(KV_TESTS)
   target_link_libraries(kv_x11_tests PRIVATE kv_run kv_version X11::X11 X11::Xrandr GTest::gtest GTest::gtest_main)
   add_dependencies(kv_x11_tests kestrano-vexa kestrano-play kestrano-vexa-described)
   gtest_discover_tests(kv_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+endif()
+
+# GNOME's way to the show after idle time: a small program on the session
+# bus (libdbus) that runs the installed show when GNOME's idle monitor fires.
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+add_executable(kestrano-vexa-idle ${CMAKE_SOURCE_DIR}/linux/idle/main.cpp ${CMAKE_SOURCE_DIR}/linux/idle/IdleOptions.cpp)
+kv_include_root(kestrano-vexa-idle PRIVATE linux)
+target_compile_definitions(kestrano-vexa-idle PRIVATE
+                           KV_INSTALLED_HACK="${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/kestrano-vexa")
+target_link_libraries(kestrano-vexa-idle PRIVATE kv_config kv_version PkgConfig::DBUS)
+install(TARGETS kestrano-vexa-idle DESTINATION bin)
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/kestrano-vexa-idle\"
+                COMMAND_ERROR_IS_FATAL ANY)")
+
+if(KV_TESTS)
+  # The Wayland tests: each runs a headless sway of its own as a throw-away
+  # user, so they run side by side. The pure parts (placement, switches) are
+  # table tests in the same program.
+  add_executable(kv-virtual-pointer ${CMAKE_SOURCE_DIR}/tests/wayland/virtual_pointer.c ${KV_WAYLAND_TEST_GLUE})
+  target_include_directories(kv-virtual-pointer PRIVATE ${KV_WAYLAND_GLUE_DIR})
+  target_link_libraries(kv-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+  file(GLOB KV_WAYLAND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wayland/*.cpp)
+  set_source_files_properties(${KV_WAYLAND_TESTS} PROPERTIES COMPILE_OPTIONS "${KV_TEST_SOURCE_OPTIONS}")
+  add_executable(kv_wayland_tests ${KV_WAYLAND_TESTS} ${CMAKE_SOURCE_DIR}/linux/wayland/OutputPlacement.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSwitches.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/idle/IdleOptions.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
+  target_compile_definitions(kv_wayland_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
+                                                     KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
+                                                     KV_POINTER_PATH="$<TARGET_FILE:kv-virtual-pointer>"
+                                                     KV_IDLE_PATH="$<TARGET_FILE:kestrano-vexa-idle>")
+  kv_include_root(kv_wayland_tests PRIVATE linux tests/wayland)
+  target_link_libraries(kv_wayland_tests PRIVATE kv_run kv_config kv_version PNG::PNG GTest::gtest GTest::gtest_main)
+  add_dependencies(kv_wayland_tests kestrano-vexa kestrano-play kv-virtual-pointer kestrano-vexa-idle)
+  gtest_discover_tests(kv_wayland_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wayland)
 endif()

@@ -21,7 +21,7 @@ kv_sources(run_win32 saver/run/win32)
 kv_layer(kv_common_win32 SOURCES ${common_win32} LINKS kv_common comctl32 shell32 shlwapi user32 gdi32 version advapi32)
 kv_layer(kv_graphics_win32 SOURCES ${graphics_win32} LINKS kv_graphics kv_common_win32 gdi32 user32)
 kv_layer(kv_config_win32 SOURCES ${config_win32} LINKS kv_config kv_common_win32 advapi32 version comctl32)
-kv_layer(kv_run_win32 SOURCES ${run_win32} LINKS kv_run kv_graphics_win32 kv_common_win32 winmm advapi32 shell32 ole32 uuid)
+kv_layer(kv_run_win32 SOURCES ${run_win32} LINKS kv_run kv_graphics_win32 kv_common_win32 winmm advapi32 shell32 ole32 uuid userenv)
 
 # The saver's version resource, with the numbers of project().
 set(KV_VERSION_RC ${CMAKE_BINARY_DIR}/generated/version.rc)

@@ -55,6 +55,10 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
       o.fps = true;
       continue;
     }
+    if (arg == "--wayland") {
+      o.wayland = true;
+      continue;
+    }
     const SettingRow* setting = SettingForHackOption(arg);
     if (!setting && arg != "--window-id") throw OptionError("unknown option: " + std::string(argv[i]));
     if (i + 1 >= argc) throw OptionError(arg + " wants a value");
@@ -92,6 +96,9 @@ std::vector<OptionHelp> HackOwnOptions() {
       {"--root", "draw on the root window (on XScreenSaver's window when\nit names one in XSCREENSAVER_WINDOW)"},
       {"--window-id ID", "draw into that window; ID decimal or 0x hexadecimal.\n"
                          "XSCREENSAVER_WINDOW in the environment means the same"},
+      {"--wayland", "show on the Wayland compositor, over every output\n"
+                    "(the default where WAYLAND_DISPLAY is set and no\n"
+                    "X window is asked for)"},
       {"--fps", "print frames per second, steps per second, pace and\n"
                 "CPU load once a second, and show them in the window"},
       {"--help", "this text"},

@@ -20,6 +20,7 @@ struct HackOptions {
   bool hasWindowId = false;     // --window-id or XSCREENSAVER_WINDOW
   unsigned long windowId = 0;
   bool fps = false;             // --fps: print frames per second and pace
+  bool wayland = false;         // --wayland: on the Wayland compositor, every output
   bool help = false;
   bool version = false;
   std::vector<std::string> warnings;  // numbers taken as the nearest in range

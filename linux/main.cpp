@@ -11,7 +11,6 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -24,15 +23,17 @@
 #include <utility>
 #include <vector>
 
+#include "linux/FrameMeter.h"
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
-#include "saver/base/Random.h"
-#include "saver/run/FrameDriver.h"
+#include "linux/wayland/WaylandShow.h"
 #include "saver/run/ScreenLayout.h"
+#include "saver/run/ShowSession.h"
 
 namespace {
 
+using kv::FrameMeter;
 using kv::Micros;
 using kv::Rect;
 
@@ -73,80 +74,9 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-bool SameLayout(const kv::ScreenLayout& a, const kv::ScreenLayout& b) {
-  if (a.shows.size() != b.shows.size()) return false;
-  for (size_t i = 0; i < a.shows.size(); ++i)
-    if (!(a.shows[i].destination == b.shows[i].destination) || a.shows[i].factor != b.shows[i].factor) return false;
-  return true;
-}
-
-// How far the first show has got in its own time, told by its steps.
-class ShowClock : public kv::FrameObserver {
- public:
-  ShowClock(const kv::Stage& stage, Micros now) : stage_(stage), showMicros_(stage.Pacer(0).NextDue() - now) {}
-
-  void StepRan(size_t show, Micros, kv::ShowMode) override {
-    ++steps_;
-    if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
-  }
-
-  // Equal to the time since the start while every step runs when due;
-  // behind it after a dropped backlog or while a due step waits.
-  Micros ShowTime(Micros now) const {
-    return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
-  }
-  // Steps run since the last call.
-  long TakeSteps() { return std::exchange(steps_, 0); }
-
- private:
-  const kv::Stage& stage_;
-  Micros showMicros_;
-  long steps_ = 0;
-};
-
-// Frames, steps, pace and CPU load of the last second, for --fps.
-class FrameMeter {
- public:
-  explicit FrameMeter(Micros now) { Reset(now, 0); }
-
-  void CountFrame() { ++frames_; }
-  void CountSteps(int steps) { steps_ += steps; }
-  bool Due(Micros now) const { return now >= start_ + 1000000; }
-  Micros NextReport() const { return start_ + 1000000; }
-
-  // The line for the last period; starts the next one.
-  std::string Report(Micros now, Micros showTime) {
-    const double seconds = (now - start_) / 1e6;
-    const Micros cpu = CpuMicros();
-    char line[160];
-    std::snprintf(line, sizeof(line), "FPS: %5.1f  steps/s: %6.1f  pace: %4.2f  load: %4.1f%%", frames_ / seconds,
-                  steps_ / seconds, (showTime - showTimeAtStart_) / 1e6 / seconds,
-                  100.0 * (cpu - cpuAtStart_) / 1e6 / seconds);
-    Reset(now, showTime);
-    return line;
-  }
-
- private:
-  static Micros CpuMicros() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * Micros{1000000} + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-  }
-  void Reset(Micros now, Micros showTime) {
-    start_ = now;
-    showTimeAtStart_ = showTime;
-    cpuAtStart_ = CpuMicros();
-    frames_ = steps_ = 0;
-  }
-
-  Micros start_ = 0, showTimeAtStart_ = 0, cpuAtStart_ = 0;
-  long frames_ = 0, steps_ = 0;
-};
-
 // The --fps line in the lower left corner of the first show, where a monitor shows it.
-void DrawFpsText(Display* display, Window window, GC gc, const kv::Stage& stage, const std::string& text) {
-  const Rect& place = stage.Layout().shows.empty() ? Rect{} : stage.Layout().shows.front().destination;
+void DrawFpsText(Display* display, Window window, GC gc, const kv::ScreenLayout& layout, const std::string& text) {
+  const Rect& place = layout.shows.empty() ? Rect{} : layout.shows.front().destination;
   XDrawImageString(display, window, gc, place.left + 10, place.bottom - 10, text.c_str(), static_cast<int>(text.size()));
 }
 
@@ -248,9 +178,9 @@ std::vector<kv::MonitorArea> WindowMonitors(Display* display, const Target& t) {
 }
 
 // What the window shows now, for shows that do not clear it (one window
-// pixel per show pixel). Left black when the window cannot be read (not on
-// the screen).
-void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) {
+// pixel per show pixel). Nothing when the window cannot be read (not on the
+// screen): the shows then start on black.
+void ReadWindow(Display* display, const Target& t, const std::function<void(const kv::DesktopPixels&)>& seed) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, t.window, &attributes) || attributes.map_state != IsViewable) return;
   // A window partly off the screen cannot be read (BadMatch): that is no
@@ -266,9 +196,8 @@ void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) 
                     image->blue_mask == 0xFF && image->byte_order == (kHostIsLittleEndian ? LSBFirst : MSBFirst) &&
                     image->bytes_per_line % 4 == 0;
   if (asIs) {
-    driver.SeedFromDesktop(kv::DesktopPixels{reinterpret_cast<const uint32_t*>(image->data),
-                                             static_cast<size_t>(image->bytes_per_line / 4),
-                                             Rect{0, 0, t.width, t.height}});
+    seed(kv::DesktopPixels{reinterpret_cast<const uint32_t*>(image->data),
+                           static_cast<size_t>(image->bytes_per_line / 4), Rect{0, 0, t.width, t.height}});
     XDestroyImage(image);
     return;
   }
@@ -286,8 +215,21 @@ void SeedFromWindow(Display* display, const Target& t, kv::FrameDriver& driver) 
           kv::Rgb(channel(p, t.visual->red_mask), channel(p, t.visual->green_mask), channel(p, t.visual->blue_mask));
     }
   XDestroyImage(image);
-  driver.SeedFromDesktop(kv::DesktopPixels{pixels.data(), static_cast<size_t>(t.width), Rect{0, 0, t.width, t.height}});
+  seed(kv::DesktopPixels{pixels.data(), static_cast<size_t>(t.width), Rect{0, 0, t.width, t.height}});
 }
+
+// The shows' desktop: the window as it is when they start.
+class WindowDesktop : public kv::DesktopSource {
+ public:
+  WindowDesktop(Display* display, const Target& target) : display_(display), target_(target) {}
+  void ReadDesktop(const std::function<void(const kv::DesktopPixels&)>& seed) override {
+    ReadWindow(display_, target_, seed);
+  }
+
+ private:
+  Display* display_;
+  const Target& target_;
+};
 
 // Puts each changed part into the window through the presenter; once per
 // frame the --fps line goes over it and the requests go to the server. The
@@ -299,6 +241,10 @@ class WindowFrames : public kv::FramePresenter {
   void Present(const kv::Stage::Frame& frame) override {
     presenter_.Draw(*frame.picture, frame.changed, frame.destination.left, frame.destination.top, frame.factor);
     drawn_.push_back(frame.ScreenRect());
+  }
+  void FillBlack(const Rect& area) override {
+    presenter_.Fill(area, kv::kBlack);
+    drawn_.push_back(area);
   }
   void FrameDone() override {
     for (const Rect& r : drawn_) presenter_.Put(r);
@@ -323,16 +269,16 @@ class WindowShow {
       : display_(display), target_(target), options_(options),
         presenter_(display, target.window, target.visual, target.depth),
         textGc_(XCreateGC(display, target.window, 0, nullptr)),
-        meter_(kv::MonotonicMicros()), frames_(presenter_, meter_) {
+        meter_(kv::MonotonicMicros()), frames_(presenter_, meter_), desktop_(display, target) {
     XSetForeground(display, textGc_, WhitePixel(display, DefaultScreen(display)));
     XSetBackground(display, textGc_, BlackPixel(display, DefaultScreen(display)));
     if (options.fps)
       frames_.overlay = [this] {
-        if (!fpsText_.empty()) DrawFpsText(display_, target_.window, textGc_, driver_->GetStage(), fpsText_);
+        if (!fpsText_.empty()) DrawFpsText(display_, target_.window, textGc_, session_->Layout(), fpsText_);
       };
   }
   ~WindowShow() {
-    driver_.reset();
+    session_.reset();
     XFreeGC(display_, textGc_);
   }
   WindowShow(const WindowShow&) = delete;
@@ -364,8 +310,7 @@ class WindowShow {
           }
           break;
         case Expose:
-          exposed_ = Union(exposed_, Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                          event.xexpose.y + event.xexpose.height});
+          exposed_ = true;
           break;
         case DestroyNotify:
           if (event.xdestroywindow.window == target_.window) g_xErrors.targetGone = true;
@@ -386,24 +331,23 @@ class WindowShow {
   }
   bool Quit() const { return quit_; }
 
-  // What is due at `now`: the shows follow the window, the driver runs the
-  // due steps and presents; the --fps line. Returns when to wake next.
+  // What is due at `now`: the shows follow the window, the session runs
+  // the due steps and presents; the --fps line. Returns when to wake next.
   Micros Frame(Micros now) {
     if (layoutWanted_) FollowWindow(now);
-    if (!exposed_.Empty()) {
-      // The image holds the whole window as last shown.
-      presenter_.Put(exposed_);
-      presenter_.Finish();
-      exposed_ = Rect{};
+    if (exposed_) {
+      session_->Repaint(frames_);
+      exposed_ = false;
     }
-    Micros wake = driver_->Wake(now, frames_);
-    meter_.CountSteps(showClock_->TakeSteps());
+    Micros wake = session_->Wake(now, frames_);
+    meter_.CountSteps(session_->Counts().steps - stepsCounted_);
+    stepsCounted_ = session_->Counts().steps;
     if (options_.fps) {
       if (meter_.Due(now)) {
-        fpsText_ = meter_.Report(now, showClock_->ShowTime(now));
+        fpsText_ = meter_.Report(now, session_->ShowTime(now));
         std::printf("%s\n", fpsText_.c_str());
         std::fflush(stdout);
-        DrawFpsText(display_, target_.window, textGc_, driver_->GetStage(), fpsText_);
+        DrawFpsText(display_, target_.window, textGc_, session_->Layout(), fpsText_);
       }
       wake = std::min(wake, meter_.NextReport());
       // The presenter sends its frames; this sends the line.
@@ -411,15 +355,13 @@ class WindowShow {
     }
     return wake;
   }
-  const kv::FrameDriver& Driver() const { return *driver_; }
+  const kv::ShowSession& Session() const { return *session_; }
 
  private:
-  // The layout of the window as it is now; a new one starts the shows afresh.
+  // The window as it is now: its size, its monitors, their rate. The
+  // session's rule decides whether the shows go on or start afresh.
   void FollowWindow(Micros now) {
     layoutWanted_ = false;
-    const kv::SaverSettings& settings = options_.settings;
-    const kv::ScreenLayout layout =
-        kv::LayoutScreens(WindowMonitors(display_, target_), settings.Monitors, settings.PixelSize);
     // A moved window may have reached another monitor.
     const std::optional<kv::RefreshRate> rate = WindowRefreshRate(display_, target_);
     if (options_.fps && (!rateTold_ || rate != refreshRate_)) {
@@ -430,27 +372,20 @@ class WindowShow {
     }
     rateTold_ = true;
     refreshRate_ = rate;
-    // A moved window may keep its layout; a new one starts the shows
-    // afresh: their track rows and corner places belong to the old one.
-    if (driver_ && stageWidth_ == target_.width && stageHeight_ == target_.height &&
-        SameLayout(driver_->GetStage().Layout(), layout)) {
-      driver_->SetRefreshRate(rate.value_or(kv::kFallbackRefreshRate));
+    const kv::ShowScreen screen{WindowMonitors(display_, target_), Rect{0, 0, target_.width, target_.height},
+                                rate.value_or(kv::kFallbackRefreshRate), std::nullopt};
+    // The image is as large as the window: a new size is drawn whole with
+    // the next frame, whether the shows go on or start afresh.
+    presenter_.Resize(target_.width, target_.height);
+    if (!session_) {
+      session_ = std::make_unique<kv::ShowSession>(options_.settings, kv::SessionSeed::FromClock(), screen);
+      session_->Start(now, &desktop_);
+    } else if (!session_->Reshape(screen, now, &desktop_)) {
       return;
     }
-    for (const std::string& note : layout.notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
-    driver_.reset();
-    driver_ = std::make_unique<kv::FrameDriver>(layout, settings, rate.value_or(kv::kFallbackRefreshRate));
-    stageWidth_ = target_.width;
-    stageHeight_ = target_.height;
-    if (!settings.ClearScreen) SeedFromWindow(display_, target_, *driver_);
-    presenter_.Resize(stageWidth_, stageHeight_);
-    // Whatever no show covers stays black.
-    presenter_.Fill(Rect{0, 0, stageWidth_, stageHeight_}, kv::kBlack);
-    exposed_ = Rect{0, 0, stageWidth_, stageHeight_};
-    driver_->Start(now);
-    showClock_ = std::make_unique<ShowClock>(driver_->GetStage(), now);
-    driver_->SetObserver(showClock_.get());
-    meter_ = FrameMeter(now);  // the pace is measured against the new stage's start
+    for (const std::string& note : session_->Layout().notes) std::fprintf(stderr, "%s: %s\n", kProgram, note.c_str());
+    stepsCounted_ = 0;
+    meter_ = FrameMeter(now);  // the pace is measured against the new shows' start
   }
 
   Display* display_;
@@ -460,12 +395,12 @@ class WindowShow {
   GC textGc_;
   FrameMeter meter_;
   WindowFrames frames_;
-  std::unique_ptr<kv::FrameDriver> driver_;
-  std::unique_ptr<ShowClock> showClock_;
+  WindowDesktop desktop_;
+  std::unique_ptr<kv::ShowSession> session_;
+  long stepsCounted_ = 0;     // by the --fps meter
   bool layoutWanted_ = true;  // the window's size or place changed
   bool quit_ = false;
-  Rect exposed_;  // parts of the window that lost what they showed
-  int stageWidth_ = 0, stageHeight_ = 0;
+  bool exposed_ = false;      // the window lost what it showed
   std::optional<kv::RefreshRate> refreshRate_;
   bool rateTold_ = false;
   std::string fpsText_;
@@ -530,8 +465,8 @@ int Run(const kv::HackOptions& options) {
         break;
       }
       const Micros wake = show.Frame(kv::MonotonicMicros());
-      if (show.Driver().Stopped()) {
-        const std::string why = show.Driver().GetStage().FailureText();
+      if (show.Session().Stopped()) {
+        const std::string why = show.Session().FailureText();
         status = Fail("the show stopped: " + (why.empty() ? std::string("no reason given") : why));
         break;
       }
@@ -574,6 +509,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  kv::RandomizeFromClock();
+  if (kv::ShowsOnWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    try {
+      return kv::RunWaylandShow(options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")));
+    } catch (const kv::OptionError& e) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+      return kv::kUsageExitCode;
+    }
+  }
   return Run(options);
 }

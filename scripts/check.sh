@@ -41,12 +41,16 @@ joined() {
 # takes whatever the tests leave of the two cores, from here to the end; its
 # files are compared with the release's once test_release.sh has made them.
 beside release-rebuild nice -n 19 bash tests/release/test_rebuild.sh build
-# The page's pixel tests and the fuzzer beside the native tests.
+# The page's pixel tests, the fuzzer and the Wayland tests (each with a
+# headless sway or mutter of its own, run by a throw-away user; three at a
+# time) beside the native tests.
 beside web-pixels bash -c 'cd tests/web && node --test pixels.test.mjs'
 beside fuzz nice -n 10 bash scripts/fuzz.sh
-ctest --preset native || status=1
+beside wayland-tests ctest --preset native -L wayland -j 3
+ctest --preset native -LE wayland || status=1
 joined web-pixels
 joined fuzz
+joined wayland-tests
 
 # The release as users get it (needs the native build's X11 tests).
 bash tests/release/test_release.sh || status=1

@@ -4,7 +4,9 @@
 # its presence makes /usr/bin/wine pick the 32-bit loader, which cannot run here.
 #
 # scripts/install-deps.sh linux: only what the linux preset needs to build
-# kestrano-vexa and kestrano-play (compiler, CMake, zlib and X11 headers).
+# kestrano-vexa and kestrano-play (compiler, CMake, zlib, X11 and Wayland
+# headers, and the wlroots protocol files, which apt fetches from Debian's
+# source package: scripts/fetch-wayland-protocols.sh).
 set -euo pipefail
 
 SUDO=""
@@ -23,9 +25,11 @@ install_missing() {
   fi
 }
 
-linux_packages=(cmake ninja-build g++ zlib1g-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev)
+linux_packages=(cmake ninja-build g++ zlib1g-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
+                libwayland-dev wayland-protocols xz-utils pkg-config libdbus-1-dev)
 if [ "${1:-}" = linux ]; then
   install_missing "${linux_packages[@]}"
+  bash "$(dirname "$0")/fetch-wayland-protocols.sh"
   echo "install-deps: done"
   exit 0
 elif [ $# -gt 0 ]; then
@@ -39,6 +43,7 @@ packages=(
   zlib1g-dev libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick locales
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxdamage-dev xscreensaver
+  libwayland-dev wayland-protocols xz-utils pkg-config libdbus-1-dev sway grim swayidle wtype mutter dbus-daemon
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   python3 python3-pil
   emscripten chromium
@@ -46,6 +51,7 @@ packages=(
 )
 
 install_missing "${packages[@]}"
+bash "$(dirname "$0")/fetch-wayland-protocols.sh"
 
 # The web page's tests drive Debian's Chromium with playwright-core from npm,
 # pinned in tests/web/package-lock.json (it downloads no browser). Node.js 20

@@ -68,7 +68,7 @@ deb() {
   DESTDIR="$PWD/$root" cmake --install build/release-linux --strip >/dev/null
   # As Debian's packaging tools strip: no compiler notes left in the program.
   strip --remove-section=.comment --remove-section=.note --strip-unneeded \
-    "$root/usr/libexec/xscreensaver/kestrano-vexa"
+    "$root/usr/libexec/xscreensaver/kestrano-vexa" "$root/usr/bin/kestrano-vexa-idle"
   if [ -d "$root/usr/share/man" ]; then
     find "$root/usr/share/man" -type f ! -name '*.gz' -exec gzip -9n {} +
   fi
@@ -81,10 +81,11 @@ deb() {
   gzip -9n < "$dir/debian/changelog" > "$doc/changelog.Debian.gz"
   settle "$root"
   mkdir -m 0755 "$root/DEBIAN"
-  chmod 0755 "$root/usr/libexec/xscreensaver/kestrano-vexa"
+  chmod 0755 "$root/usr/libexec/xscreensaver/kestrano-vexa" "$root/usr/bin/kestrano-vexa-idle"
   # Dependencies as the binary needs them, the control file with the size.
   (cd "$dir" &&
-   dpkg-shlibdeps -Tdebian/substvars "debian/$package/usr/libexec/xscreensaver/kestrano-vexa" &&
+   dpkg-shlibdeps -Tdebian/substvars "debian/$package/usr/libexec/xscreensaver/kestrano-vexa" \
+     "debian/$package/usr/bin/kestrano-vexa-idle" &&
    dpkg-gencontrol -p"$package" -P"debian/$package" -Tdebian/substvars)
   (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum > DEBIAN/md5sums)
   chmod 0644 "$root/DEBIAN/md5sums"

@@ -134,12 +134,30 @@ InstallMachine ThisMachine() {
   return machine;
 }
 
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+std::wstring KnownFolder(REFKNOWNFOLDERID id, DWORD flags = KF_FLAG_CREATE) {
   wchar_t* path = nullptr;
   std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path))) result = path;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, flags, nullptr, &path))) result = path;
   CoTaskMemFree(path);
   return result;
+}
+
+// The root of a path: "Q:\" or "\\server\share\".
+std::wstring RootOf(const std::wstring& path) {
+  std::wstring root = path;
+  root.resize(root.size() + 1);
+  if (!PathStripToRootW(root.data())) return {};
+  root.resize(wcslen(root.c_str()));
+  if (!root.empty() && root.back() != L'\\') root += L'\\';
+  return root;
+}
+
+// The folder is there, or the drive it would be made on.
+bool FolderOrItsDriveThere(const std::wstring& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const std::wstring root = RootOf(folder);
+  return !root.empty() && GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The saver embedded in `instance`, written to `target`: 0 or the export's code.
@@ -324,9 +342,13 @@ void TSetupForm::FormCreate() {
   wchar_t systemDir[kPathBuffer] = {};
   GetSystemDirectoryW(systemDir, kPathBuffer);
   folders_.systemDirectory = WideToUtf8(systemDir);
-  folders_.localAppData = WideToUtf8(KnownFolder(FOLDERID_LocalAppData));
-  const bool allUsersOffered = PlanInstall(InstallScope::AllUsers, machine_, folders_, "").offered;
-  const bool thisUserOffered = PlanInstall(InstallScope::ThisUser, machine_, folders_, "").offered;
+  // Where Windows says it is, whether or not it can be reached: a missing
+  // drive is a reason to tell, not a silent gap.
+  const std::wstring localAppData = KnownFolder(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY);
+  folders_.localAppData = WideToUtf8(localAppData);
+  folders_.localAppDataReachable = !localAppData.empty() && FolderOrItsDriveThere(localAppData);
+  const bool allUsersOffered = PlanInstall(InstallScope::AllUsers, machine_, folders_, WideToUtf8(Text(2))).offered;
+  const bool thisUserOffered = PlanInstall(InstallScope::ThisUser, machine_, folders_, WideToUtf8(Text(2))).offered;
   const int scopeTop = kGroupTop + kGroupHeight + 7;
   HWND allUsers = AddControl(L"BUTTON", Text(301).c_str(), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                              kIdScopeAllUsers, 8, scopeTop, 457, 17, font_);
@@ -379,14 +401,41 @@ bool TSetupForm::AskForTarget() {
   return true;
 }
 
+bool TSetupForm::AskForReachableTarget() {
+  while (AskForTarget()) {
+    // Setup writes nothing its own uninstall could not delete again.
+    if (CheckBatchPath(WideToUtf8(TargetPath)) == BatchPathProblem::None) return true;
+    MessageBoxW(hwnd_, ReplacePlaceholder(Text(309), TargetPath).c_str(), LanguageOffset ? L"Warning" : L"Warnung",
+                MB_OK | MB_ICONWARNING);
+  }
+  return false;
+}
+
 InstallScope TSetupForm::Scope() const {
   return IsDlgButtonChecked(hwnd_, kIdScopeThisUser) == BST_CHECKED ? InstallScope::ThisUser : InstallScope::AllUsers;
 }
 
 void TSetupForm::ShowScopeNote() {
   std::wstring note;
-  if (!PlanInstall(InstallScope::AllUsers, machine_, folders_, "").offered) note = Text(304) + L" ";
-  if (Scope() == InstallScope::ThisUser) note += Text(303);
+  if (!PlanInstall(InstallScope::AllUsers, machine_, folders_, WideToUtf8(Text(2))).offered) note = Text(304) + L" ";
+  const InstallPlan thisUser = PlanInstall(InstallScope::ThisUser, machine_, folders_, WideToUtf8(Text(2)));
+  switch (thisUser.problem) {
+    case PlanProblem::NoUserFolder: note += Text(305); break;
+    case PlanProblem::UserFolderUnreachable: {
+      // "Q:" rather than "Q:\" in the sentence.
+      std::wstring root = RootOf(Utf8ToWide(folders_.localAppData));
+      if (root.size() == 3 && root[1] == L':') root.resize(2);
+      note += ReplacePlaceholder(Text(306), root);
+      break;
+    }
+    case PlanProblem::TargetTooLong:
+      note += ReplacePlaceholder(Text(307), std::to_wstring(Utf8ToWide(thisUser.targetPath).size()));
+      break;
+    case PlanProblem::TargetCharacter: note += Text(308); break;
+    default:
+      if (Scope() == InstallScope::ThisUser) note += Text(303);
+      break;
+  }
   SetDlgItemTextW(hwnd_, kIdScopeNote, note.c_str());
 }
 
@@ -510,7 +559,7 @@ void TSetupForm::btStartClick() {
                                         : ReplacePlaceholder(Text(108), FolderOf(TargetPath));
       if (MessageBoxW(hwnd_, question.c_str(), LanguageOffset ? L"Warning" : L"Warnung",
                       MB_YESNO | MB_ICONWARNING) == IDYES &&
-          AskForTarget())
+          AskForReachableTarget())
         continue;
       // Declined, or no other target chosen: the attempt ends here and Start
       // can be pressed again.

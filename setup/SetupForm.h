@@ -89,6 +89,9 @@ class TSetupForm {
   // shown to the user.
   void ShowError(const std::string& text);
   bool AskForTarget();
+  // Asks until the chosen target is one its uninstall can reach, or the
+  // user cancels.
+  bool AskForReachableTarget();
   InstallScope Scope() const;
   void ShowScopeNote();
   // Writes the saver and its entry in this process; false when the file

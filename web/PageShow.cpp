@@ -1,8 +1,8 @@
 // The show in a web page: the portable core behind a few C functions that
 // the page's script (page.js) calls. The script owns the browser's side (the
 // canvas, the clock, the animation frames, the address); this file owns the
-// show: settings from the address, the layout of the page, the stage and the
-// pixels the canvas gets.
+// show: settings from the address, the page's show session and the pixels
+// the canvas gets.
 //
 // One show fills the page. Its pixel size follows the saver's rule from the
 // page's height in device pixels; the canvas holds the show's logical
@@ -17,13 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "saver/base/Random.h"
 #include "saver/config/SettingOptions.h"
 #include "saver/config/SettingsTable.h"
 #include "saver/run/ScreenLayout.h"
-#include "saver/run/FrameDriver.h"
-#include "saver/run/FrameGrid.h"
-#include "saver/run/Stage.h"
+#include "saver/run/ShowSession.h"
 #include "saver/run/StepPacer.h"
 
 namespace {
@@ -77,6 +74,8 @@ class CanvasPixels : public kv::FramePresenter {
     }
     changed_ = kv::Union(changed_, part);
   }
+  // The canvas holds the show alone; around it the page is black by itself.
+  void FillBlack(const kv::Rect&) override {}
   // What changed since the last call; empty: nothing.
   kv::Rect TakeChanged() {
     const kv::Rect r = changed_;
@@ -91,42 +90,15 @@ class CanvasPixels : public kv::FramePresenter {
   kv::Rect changed_;
 };
 
-// Counts the steps and keeps the first show's time, as the X11 program's
-// --fps meter does.
-class StepCount : public kv::FrameObserver {
- public:
-  explicit StepCount(const kv::Stage& stage) : stage_(stage) {}
-  void StepRan(size_t show, Micros, kv::ShowMode) override {
-    if (limit_ >= 0 && steps_ >= limit_) return;
-    ++steps_;
-    if (show == 0) showMicros_ += static_cast<Micros>(stage_.Show(0).Interval()) * 1000;
-  }
-  void Started(Micros now) { showMicros_ = stage_.Pacer(0).NextDue() - now; }
-  // Counts no step past `limit` (-1: no limit).
-  void SetLimit(long limit) { limit_ = limit; }
-  long Steps() const { return steps_; }
-  // Equal to the time since Start while every step runs when due.
-  Micros ShowTime(Micros now) const {
-    return showMicros_ - std::max<Micros>(0, stage_.Pacer(0).NextDue() - now);
-  }
-
- private:
-  const kv::Stage& stage_;
-  long steps_ = 0, limit_ = -1;
-  Micros showMicros_ = 0;
-};
-
 struct Page {
   kv::SaverSettings settings;
   bool seeded = false;    // ?seed=N: the player's run, never reseeded
   uint32_t seed = 0;
   long stepsAtOnce = -1;  // ?steps=K: K steps at once, then still
-  std::unique_ptr<kv::FrameDriver> driver;
-  std::unique_ptr<StepCount> count;
+  std::unique_ptr<kv::ShowSession> session;
   CanvasPixels canvas;
   int width = 0, height = 0, factor = 1;  // the show's logical size
   kv::Rect changed;                       // what the script takes to the canvas
-  bool firstLayout = true;
   std::string text;
 };
 
@@ -140,10 +112,11 @@ Micros ToMicros(double ms) { return static_cast<Micros>(ms * 1000); }
 // Runs `count` steps as the headless player does with no timer granularity:
 // simulated time, each wake-up exactly when the next step falls due.
 void RunStepsAtOnce(Page& p, long count) {
-  p.count->SetLimit(count);
-  p.driver->Start(0);
-  p.driver->Wake(0, p.canvas);  // the start, before the first step
-  while (p.count->Steps() < count && !p.driver->Stopped()) p.driver->Wake(p.driver->NextWake(), p.canvas);
+  kv::ShowSession& session = *p.session;
+  session.SetCountLimit(count, -1);
+  session.Start(0);
+  session.Wake(0, p.canvas);  // the start, before the first step
+  while (!session.CountComplete() && !session.Stopped()) session.Wake(session.NextWake(), p.canvas);
 }
 
 }  // namespace
@@ -196,38 +169,34 @@ EMSCRIPTEN_KEEPALIVE void kv_page_steps_at_once(double count) { ThePage().stepsA
 // (kv_page_width, kv_page_height) and all of its pixels.
 EMSCRIPTEN_KEEPALIVE int kv_page_layout(int width, int height, double nowMs) {
   Page& p = ThePage();
-  const kv::ScreenLayout layout = kv::LayoutScreens(
-      {kv::MonitorArea{kv::Rect{0, 0, std::max(1, width), std::max(1, height)}, true}}, p.settings.Monitors,
-      p.settings.PixelSize);
-  const kv::ShowPlacement& show = layout.shows.front();
-  if (p.driver && show.width == p.width && show.height == p.height && show.factor == p.factor) return 0;
-
+  // The browser's animation frames are the display's: every wake-up the
+  // script makes is one, so each presents.
+  const kv::Rect page{0, 0, std::max(1, width), std::max(1, height)};
+  const kv::ShowScreen screen{{kv::MonitorArea{page, true}}, page, kv::kEveryWake, std::nullopt};
+  const Micros now = ToMicros(nowMs);
+  if (p.session && p.session->KeepsShows(screen)) return 0;
+  // A still picture of steps is the player's run for its seed at any size;
+  // otherwise a new layout goes on with the shows' chances.
+  if (!p.session || p.stepsAtOnce >= 0) {
+    const kv::SessionSeed seed = p.seeded ? kv::SessionSeed::Given(p.seed) : kv::SessionSeed::FromClock();
+    p.session.reset();
+    p.session = std::make_unique<kv::ShowSession>(p.settings, seed, screen);
+    if (p.stepsAtOnce < 0) p.session->Start(now);
+  } else {
+    p.session->Reshape(screen, now);
+  }
+  const kv::ScreenLayout& layout = p.session->Layout();
   p.text.clear();
   for (const std::string& note : layout.notes) p.text += note + "\n";
-  p.count.reset();
-  p.driver.reset();
-  if (p.seeded && (p.firstLayout || p.stepsAtOnce >= 0))
-    kv::Randomize(p.seed);
-  else if (p.firstLayout)
-    kv::RandomizeFromClock();
-  p.firstLayout = false;
+  const kv::ShowPlacement& show = layout.shows.front();
   p.width = show.width;
   p.height = show.height;
   p.factor = show.factor;
   p.canvas.Resize(p.width, p.height);
-  // The browser's animation frames are the display's: every wake-up the
-  // script makes is one, so each presents.
-  p.driver = std::make_unique<kv::FrameDriver>(layout, p.settings, kv::kEveryWake);
-  p.count = std::make_unique<StepCount>(p.driver->GetStage());
-  p.driver->SetObserver(p.count.get());
-  if (!p.seeded) p.driver->GetStage().SetLogoReseed(kv::RandomizeFromTimeOfDay);
-  if (p.stepsAtOnce >= 0) {
+  if (p.stepsAtOnce >= 0)
     RunStepsAtOnce(p, p.stepsAtOnce);
-  } else {
-    p.driver->Start(ToMicros(nowMs));
-    p.count->Started(ToMicros(nowMs));
-    p.driver->Wake(ToMicros(nowMs), p.canvas);
-  }
+  else
+    p.session->Wake(now, p.canvas);
   return 1;
 }
 
@@ -242,11 +211,11 @@ EMSCRIPTEN_KEEPALIVE const char* kv_page_text() { return ThePage().text.c_str();
 // (kv_page_text says why), -2 while it is paused.
 EMSCRIPTEN_KEEPALIVE double kv_page_wake(double nowMs) {
   Page& p = ThePage();
-  if (!p.driver || p.stepsAtOnce >= 0) return -1;
+  if (!p.session || p.stepsAtOnce >= 0) return -1;
   const Micros now = ToMicros(nowMs);
-  const Micros wake = p.driver->Wake(now, p.canvas);
-  if (p.driver->Stopped()) {
-    p.text = "The show stopped: " + p.driver->GetStage().FailureText();
+  const Micros wake = p.session->Wake(now, p.canvas);
+  if (p.session->Stopped()) {
+    p.text = "The show stopped: " + p.session->FailureText();
     return -1;
   }
   return wake == kv::FrameDriver::kNever ? -2 : static_cast<double>(wake - now) / 1000.0;
@@ -254,10 +223,10 @@ EMSCRIPTEN_KEEPALIVE double kv_page_wake(double nowMs) {
 
 // The page is hidden: no steps until it shows again, and then no catching up.
 EMSCRIPTEN_KEEPALIVE void kv_page_pause(double nowMs) {
-  if (ThePage().driver) ThePage().driver->Pause(ToMicros(nowMs));
+  if (ThePage().session) ThePage().session->Pause(ToMicros(nowMs));
 }
 EMSCRIPTEN_KEEPALIVE void kv_page_resume(double nowMs) {
-  if (ThePage().driver) ThePage().driver->Resume(ToMicros(nowMs));
+  if (ThePage().session) ThePage().session->Resume(ToMicros(nowMs));
 }
 
 // Takes the part of the canvas pixels changed since the last call; returns
@@ -276,12 +245,14 @@ EMSCRIPTEN_KEEPALIVE int kv_page_changed(int i) {
 
 // For tests and curious visitors: steps run, show seconds at `nowMs`, and
 // the phase of the show.
-EMSCRIPTEN_KEEPALIVE double kv_page_step_count() { return ThePage().count ? ThePage().count->Steps() : 0; }
+EMSCRIPTEN_KEEPALIVE double kv_page_step_count() {
+  return ThePage().session ? ThePage().session->Counts().steps : 0;
+}
 EMSCRIPTEN_KEEPALIVE double kv_page_show_seconds(double nowMs) {
-  return ThePage().count ? static_cast<double>(ThePage().count->ShowTime(ToMicros(nowMs))) / 1e6 : 0;
+  return ThePage().session ? static_cast<double>(ThePage().session->ShowTime(ToMicros(nowMs))) / 1e6 : 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* kv_page_mode() {
-  return ThePage().driver ? kv::ShowModeName(ThePage().driver->GetStage().Show(0).Mode()) : "";
+  return ThePage().session ? kv::ShowModeName(ThePage().session->GetStage().Show(0).Mode()) : "";
 }
 
 }  // extern "C"

@@ -8,13 +8,26 @@ InstallPlan PlanInstall(InstallScope scope, const InstallMachine& machine, const
   if (scope == InstallScope::AllUsers) {
     // A 32-bit setup on 64-bit Windows would reach SysWOW64 and WOW6432Node.
     plan.offered = machine.setupIs64Bit || !machine.windowsIs64Bit;
+    if (!plan.offered) plan.problem = PlanProblem::RedirectedSystemFolder;
     plan.targetPath = folders.systemDirectory + "\\" + fileName;
     plan.root = RegistryRoot::LocalMachine;
     plan.needsAdministrator = true;
     return plan;
   }
-  plan.offered = !folders.localAppData.empty();
   plan.targetPath = folders.localAppData + "\\" + kUserProgramsFolder + "\\" + fileName;
+  if (folders.localAppData.empty()) {
+    plan.problem = PlanProblem::NoUserFolder;
+  } else if (!folders.localAppDataReachable) {
+    plan.problem = PlanProblem::UserFolderUnreachable;
+  } else {
+    switch (CheckBatchPath(plan.targetPath)) {
+      case BatchPathProblem::TooLong: plan.problem = PlanProblem::TargetTooLong; break;
+      case BatchPathProblem::Character:
+      case BatchPathProblem::Empty: plan.problem = PlanProblem::TargetCharacter; break;
+      case BatchPathProblem::None: break;
+    }
+  }
+  plan.offered = plan.problem == PlanProblem::None;
   plan.root = RegistryRoot::CurrentUser;
   // Screen Saver Settings lists only the savers of the system directory.
   plan.startMenuEntry = true;

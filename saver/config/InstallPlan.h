@@ -15,6 +15,7 @@
 #include <string>
 
 #include "saver/config/Settings.h"
+#include "saver/config/UninstallScript.h"
 
 namespace kv {
 
@@ -29,11 +30,23 @@ struct InstallMachine {
 // Folders as the running setup is told them, without a trailing backslash.
 struct InstallFolders {
   std::string systemDirectory;  // GetSystemDirectory
-  std::string localAppData;     // the user's local application data
+  std::string localAppData;     // the user's local application data; empty when Windows names none
+  bool localAppDataReachable = true;  // it exists, or at least its drive does
+};
+
+// Why a way of installing is not offered.
+enum class PlanProblem : uint8_t {
+  None,
+  RedirectedSystemFolder,  // all users: a 32-bit setup on 64-bit Windows
+  NoUserFolder,            // this user: Windows names no local application data
+  UserFolderUnreachable,   // this user: it lies on a drive that is not there
+  TargetTooLong,           // this user: a path longer than Windows and the uninstall reach
+  TargetCharacter,         // this user: a character the uninstall cannot hand on (!)
 };
 
 struct InstallPlan {
   bool offered = false;            // false: this way is not offered on this machine
+  PlanProblem problem = PlanProblem::None;  // and why
   std::string targetPath;          // where the file is written; the same path is registered
   RegistryRoot root = RegistryRoot::LocalMachine;
   bool needsAdministrator = false;
@@ -41,6 +54,9 @@ struct InstallPlan {
 };
 
 // fileName: the saver's file name in the user's language ("... .scr").
+// A per-user target is checked as its uninstall will meet it
+// (CheckBatchPath): setup writes nothing that its own uninstall, or Windows
+// starting it by a path of at most MAX_PATH - 1 characters, cannot reach.
 InstallPlan PlanInstall(InstallScope scope, const InstallMachine& machine, const InstallFolders& folders,
                         const std::string& fileName);
 

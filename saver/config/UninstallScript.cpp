@@ -18,55 +18,63 @@ MessageText UninstallConfirmation(UiLanguage language) {
   return {"Do you really want to remove Kestrano VEXA new 2001 from your computer?", "Confirmation"};
 }
 
-bool IsQuotableInBatch(const std::string& oem) {
-  if (oem.empty()) return false;
-  for (unsigned char c : oem) {
-    if (c == '"' || c < 0x20 || c == 0x7F) return false;
+BatchPathProblem CheckBatchPath(const std::string& pathUtf8) {
+  if (pathUtf8.empty()) return BatchPathProblem::Empty;
+  // UTF-16 units: one per character, two for one beyond the BMP (a
+  // four-byte UTF-8 sequence).
+  size_t characters = 0;
+  for (unsigned char c : pathUtf8) {
+    if ((c & 0xC0) != 0x80) characters += c >= 0xF0 ? 2 : 1;
   }
-  return true;
-}
-
-std::string DoublePercent(const std::string& oem) {
-  std::string out;
-  out.reserve(oem.size() + 4);
-  for (char c : oem) {
-    out += c;
-    if (c == '%') out += '%';
+  if (characters > kBatchPathLimit) return BatchPathProblem::TooLong;
+  for (unsigned char c : pathUtf8) {
+    if (c == '"' || c == '!' || c < 0x20 || c == 0x7F) return BatchPathProblem::Character;
   }
-  return out;
+  return BatchPathProblem::None;
 }
 
 namespace {
-std::string Quoted(const std::string& oem) {
-  std::string out(1, '"');
-  out += DoublePercent(oem);
-  out += '"';
-  return out;
+const char kProgramVariable[] = "KV_UNINSTALL_PROGRAM";
+const char kLockVariable[] = "KV_UNINSTALL_LOCK";
+const char kFolderVariable[] = "KV_UNINSTALL_FOLDER";
+const char kBatchVariable[] = "KV_UNINSTALL_BATCH";
+
+std::string Quoted(const char* variable) { return std::string("\"!") + variable + "!\""; }
+
+bool IsOurBatchName(const std::string& name) {
+  if (name.empty() || name.front() == '.' || name.size() > 64) return false;
+  int dots = 0;
+  for (char c : name) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (c == '.') ++dots;
+    else if (!alnum) return false;
+  }
+  return dots == 1;
 }
 }  // namespace
 
-std::optional<std::string> BuildUninstallScript(const std::string& programOem,
-                                                const std::string& batchOem,
-                                                const std::string& lockOem) {
-  if (!IsQuotableInBatch(programOem) || !IsQuotableInBatch(batchOem)) return std::nullopt;
-  if (!lockOem.empty() && !IsQuotableInBatch(lockOem)) return std::nullopt;
-  const std::string program = Quoted(programOem);
-  const std::string batch = Quoted(batchOem);
-  // Delayed expansion is switched off explicitly: with it on (a registry
-  // default can do that) a `!` in a path would expand as well. The pause
-  // after a failed try is a ping to the local host, the one waiting command
-  // every cmd.exe has.
+std::vector<std::pair<std::string, std::string>> UninstallScriptEnvironment(const UninstallScriptPaths& paths) {
+  // Each is named, an empty one too: the caller takes that one out of the
+  // environment, so that no value from outside stands in for it.
+  return {{kProgramVariable, paths.program},
+          {kLockVariable, paths.lock},
+          {kFolderVariable, paths.folder},
+          {kBatchVariable, paths.batch}};
+}
+
+std::string BuildUninstallScript(bool waitForLock, bool removeFolder) {
+  const std::string program = Quoted(kProgramVariable);
+  // Delayed expansion (and nothing else) reads the paths; the pause after a
+  // failed try is a ping to the local host, the one waiting command every
+  // cmd.exe has.
   std::vector<std::string> lines = {
       "@echo off",
-      "setlocal DisableDelayedExpansion",
+      "setlocal EnableExtensions EnableDelayedExpansion",
       "set /a kvtries=0",
   };
-  if (!lockOem.empty()) {
-    // The lock is released by the kernel when the uninstall ends, even
-    // when it is killed: this loop always ends.
-    const std::string lock = Quoted(lockOem);
-    lines.insert(lines.end(), {":0", "del " + lock + " 2>nul", "If not exist " + lock + " Goto 1",
-                               "ping -n 2 127.0.0.1 >nul", "Goto 0"});
+  if (waitForLock) {
+    const std::string lock = Quoted(kLockVariable);
+    lines.insert(lines.end(), {":0", "If not exist " + lock + " Goto 1", "ping -n 2 127.0.0.1 >nul", "Goto 0"});
   }
   lines.insert(lines.end(), {
       ":1",
@@ -77,11 +85,26 @@ std::optional<std::string> BuildUninstallScript(const std::string& programOem,
       "ping -n 2 127.0.0.1 >nul",
       "Goto 1",
       ":2",
-      "del " + batch,
   });
+  // `rd` without /s takes only an empty folder.
+  if (removeFolder) lines.push_back("rd " + Quoted(kFolderVariable) + " 2>nul");
+  lines.push_back("del " + Quoted(kBatchVariable));
   std::string script;
   for (const std::string& line : lines) script += line + "\r\n";
   return script;
+}
+
+std::optional<BatchLaunch> UninstallBatchLaunch(const std::string& systemFolder, const std::string& batchPath) {
+  const size_t slash = batchPath.find_last_of('\\');
+  if (systemFolder.empty() || slash == std::string::npos || slash == 0) return std::nullopt;
+  const std::string name = batchPath.substr(slash + 1);
+  if (!IsOurBatchName(name)) return std::nullopt;
+  BatchLaunch launch;
+  launch.application = systemFolder + (systemFolder.back() == '\\' ? "" : "\\") + "cmd.exe";
+  launch.commandLine = "\"" + launch.application + "\" /d /e:on /c .\\" + name;
+  // A folder that is a drive's root keeps its backslash.
+  launch.currentFolder = batchPath.substr(0, batchPath[slash - 1] == ':' ? slash + 1 : slash);
+  return launch;
 }
 
 }  // namespace kv

@@ -24,12 +24,20 @@ struct Wording {
   const char* removedHead;
   const char* entry;
   const char* startMenu;
+  const char* screenSaver;
   const char* settings;
   const char* fileGoes;
+  const char* fileAndFolderGo;
+  const char* noScreenSaverNow;
   const char* entryStays;
   const char* fileStays;
+  const char* fileStaysTooLong;
+  const char* fileStaysCharacter;
   const char* startMenuStays;
+  const char* startMenuStaysWithFile;
+  const char* screenSaverStays;
   const char* settingsKept;
+  const char* settingsKeptForOther;
   const char* settingsFailed;
 };
 
@@ -48,13 +56,23 @@ const Wording kGerman = {
     "Entfernt:",
     "der Eintrag in der Liste der installierten Programme",
     "der Eintrag im Startmen\xC3\xBC",
+    "die Auswahl als Ihr Bildschirmschoner",
     "Ihre Einstellungen",
     "Die Programmdatei wird gel\xC3\xB6scht, sobald diese Meldung geschlossen ist.",
+    "Die Programmdatei und danach ihr leerer Ordner werden gel\xC3\xB6scht, sobald diese Meldung geschlossen ist.",
+    "Windows zeigt keinen Bildschirmschoner, bis Sie in den Bildschirmschonereinstellungen einen anderen w\xC3\xA4hlen.",
     "Der Eintrag in der Liste der installierten Programme lie\xC3\x9F sich nicht entfernen; die Programmdatei "
     "bleibt deshalb, damit Sie die Deinstallation wiederholen k\xC3\xB6nnen.",
     "Die Programmdatei kann nicht automatisch gel\xC3\xB6scht werden; bitte l\xC3\xB6schen Sie sie selbst.",
+    "Die Programmdatei kann nicht automatisch gel\xC3\xB6scht werden: Ihr Pfad ist l\xC3\xA4nger als die 259 Zeichen, "
+    "die der Befehlsinterpreter erreicht. Bitte l\xC3\xB6schen Sie sie selbst.",
+    "Die Programmdatei kann nicht automatisch gel\xC3\xB6scht werden: Ihr Pfad enth\xC3\xA4lt ein Zeichen (! oder \") "
+    "oder ein Steuerzeichen, das der Befehlsinterpreter nicht annimmt. Bitte l\xC3\xB6schen Sie sie selbst.",
     "Der Eintrag im Startmen\xC3\xBC lie\xC3\x9F sich nicht entfernen.",
+    "Der Eintrag im Startmen\xC3\xBC bleibt, weil er die Programmdatei w\xC3\xA4hlt, die bleibt.",
+    "Die Auswahl als Bildschirmschoner lie\xC3\x9F sich nicht entfernen.",
     "Ihre Einstellungen bleiben erhalten, weil das Programm noch da ist.",
+    "Ihre Einstellungen bleiben f\xC3\xBCr die andere Installation erhalten:",
     "Ihre Einstellungen lie\xC3\x9F" "en sich nicht entfernen.",
 };
 
@@ -70,13 +88,23 @@ const Wording kEnglish = {
     "Removed:",
     "the entry in the list of installed programs",
     "the Start-menu entry",
+    "its choice as your screen saver",
     "your settings",
     "The program file is deleted as soon as this message is closed.",
+    "The program file, and then its empty folder, are deleted as soon as this message is closed.",
+    "Windows shows no screen saver until you choose another one in Screen Saver Settings.",
     "The entry in the list of installed programs could not be removed; the program file stays so that the "
     "uninstall can be run again.",
     "The program file cannot be deleted automatically; please delete it yourself.",
+    "The program file cannot be deleted automatically: its path is longer than the 259 characters the command "
+    "interpreter reaches. Please delete it yourself.",
+    "The program file cannot be deleted automatically: its path holds a character (! or \") or a control "
+    "character that the command interpreter does not take. Please delete it yourself.",
     "The Start-menu entry could not be removed.",
+    "The Start-menu entry stays because it chooses the program file, which stays.",
+    "Its choice as your screen saver could not be removed.",
     "Your settings were kept because the program is still there.",
+    "Your settings were kept for the other installation:",
     "Your settings could not be removed.",
 };
 
@@ -88,35 +116,49 @@ void RunMachineSteps(UninstallActions& actions, UninstallOutcome& outcome) {
   outcome.entry = actions.RemoveEntry();
   // Without its entry the file could not be uninstalled again.
   if (!Gone(outcome.entry)) return;
-  outcome.file = outcome.holder == FileHolder::Unreachable ? StepResult::Failed : actions.ScheduleFileDeletion();
-  // The Start-menu entry chooses the file: it goes with it.
-  if (outcome.file == StepResult::Done) outcome.startMenu = actions.RemoveStartMenuEntry();
+  if (outcome.holder == FileHolder::Unreachable) {
+    outcome.unreachable = actions.UnreachableBecause();
+    outcome.file = StepResult::Failed;
+    return;
+  }
+  outcome.file = actions.ScheduleFileDeletion();
+  if (outcome.file == StepResult::Done) outcome.folderGoes = actions.FolderGoesWithFile();
 }
 
 bool SettingsMayGo(const UninstallOutcome& outcome) {
   return !outcome.elevationRefused && !outcome.elevationFailed && Gone(outcome.entry) && Gone(outcome.file);
 }
 
-void RunSettingsStep(UninstallActions& actions, UninstallOutcome& outcome) {
-  if (SettingsMayGo(outcome)) outcome.settings = actions.RemoveSettings();
+void RunUserSteps(UninstallActions& actions, UninstallOutcome& outcome) {
+  if (outcome.elevationRefused || outcome.elevationFailed || StopsEverything(outcome.holder)) return;
+  // What chooses the file goes with it, and stays with it.
+  if (outcome.file == StepResult::Done) {
+    outcome.startMenu = actions.RemoveStartMenuEntry();
+    outcome.screenSaver = actions.RemoveScreenSaverSetting();
+  } else {
+    outcome.startMenuStays = actions.StartMenuEntryNamesFile();
+  }
+  if (!SettingsMayGo(outcome)) return;
+  outcome.otherInstall = actions.OtherInstall();
+  if (outcome.otherInstall.empty()) outcome.settings = actions.RemoveSettings();
 }
 
 uint32_t EncodeOutcome(const UninstallOutcome& outcome) {
   return kOutcomeMarker | static_cast<uint32_t>(outcome.holder) | static_cast<uint32_t>(outcome.entry) << 4 |
-         static_cast<uint32_t>(outcome.file) << 8 | static_cast<uint32_t>(outcome.startMenu) << 12;
+         static_cast<uint32_t>(outcome.file) << 8 | static_cast<uint32_t>(outcome.unreachable) << 12;
 }
 
 UninstallOutcome DecodeOutcome(uint32_t code) {
   UninstallOutcome outcome;
-  const uint32_t holder = code & 0xF, entry = code >> 4 & 0xF, file = code >> 8 & 0xF, startMenu = code >> 12 & 0xF;
-  if ((code & 0xFFFF0000u) != kOutcomeMarker || holder > 4 || entry > 3 || file > 3 || startMenu > 3) {
+  const uint32_t holder = code & 0xF, entry = code >> 4 & 0xF, file = code >> 8 & 0xF, why = code >> 12 & 0xF;
+  if ((code & 0xFFFF0000u) != kOutcomeMarker || holder > 4 || entry > 3 || file > 3 || why > 3) {
     outcome.elevationFailed = true;
     return outcome;
   }
   outcome.holder = static_cast<FileHolder>(holder);
   outcome.entry = static_cast<StepResult>(entry);
   outcome.file = static_cast<StepResult>(file);
-  outcome.startMenu = static_cast<StepResult>(startMenu);
+  outcome.unreachable = static_cast<BatchPathProblem>(why);
   return outcome;
 }
 
@@ -138,16 +180,27 @@ MessageText UninstallReport(UiLanguage language, const UninstallOutcome& outcome
   };
   add(outcome.entry, w.entry);
   add(outcome.startMenu, w.startMenu);
+  add(outcome.screenSaver, w.screenSaver);
   add(outcome.settings, w.settings);
   std::string text;
   auto line = [&](const std::string& sentence) { text += (text.empty() ? "" : "\n") + sentence; };
   if (!removed.empty()) line(w.removedHead + removed + ".");
   if (outcome.entry == StepResult::Failed) line(w.entryStays);
-  if (outcome.file == StepResult::Done) line(w.fileGoes);
-  if (outcome.file == StepResult::Failed) line(w.fileStays);
+  if (outcome.file == StepResult::Done) line(outcome.folderGoes ? w.fileAndFolderGo : w.fileGoes);
+  if (outcome.file == StepResult::Failed) {
+    line(outcome.holder != FileHolder::Unreachable ? w.fileStays
+         : outcome.unreachable == BatchPathProblem::TooLong   ? w.fileStaysTooLong
+         : outcome.unreachable == BatchPathProblem::Character ? w.fileStaysCharacter
+                                                              : w.fileStays);
+  }
   if (outcome.startMenu == StepResult::Failed) line(w.startMenuStays);
+  if (outcome.startMenuStays) line(w.startMenuStaysWithFile);
+  if (outcome.screenSaver == StepResult::Done) line(w.noScreenSaverNow);
+  if (outcome.screenSaver == StepResult::Failed) line(w.screenSaverStays);
   if (outcome.settings == StepResult::Failed) line(w.settingsFailed);
-  if (outcome.settings == StepResult::NotTried) line(w.settingsKept);
+  if (outcome.settings == StepResult::NotTried) {
+    line(outcome.otherInstall.empty() ? w.settingsKept : w.settingsKeptForOther + ("\n" + outcome.otherInstall));
+  }
   return {text + file, w.product};
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
 
@@ -13,30 +12,33 @@ int32_t Nearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // A whole number from 0 to span - 1; 0 when the range is empty (the logo
 // does not fit, so it starts at the window's edge).
-int32_t RandomPlace(int32_t span) { return span > 0 ? static_cast<int32_t>(Random(static_cast<uint32_t>(span))) : 0; }
+int32_t RandomPlace(RandomGenerator& random, int32_t span) {
+  return span > 0 ? static_cast<int32_t>(random.Random(static_cast<uint32_t>(span))) : 0;
+}
 
 Rect Moved(Rect r, int32_t dx, int32_t dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 }  // namespace
 
-TFadeLogo::TFadeLogo(Canvas& canvas, uint8_t pictureNumber) : TActionObject(canvas, 1) {
+TFadeLogo::TFadeLogo(Canvas& canvas, RandomGenerator& random, uint8_t pictureNumber) : TActionObject(canvas, 1) {
   auto logo = std::make_unique<Bitmap>();
   LoadPicture(*logo, pictureNumber);
   picture = std::move(logo);
-  Place();
+  Place(random);
 }
 
-TFadeLogo::TFadeLogo(Canvas& canvas, std::unique_ptr<Bitmap> logo) : TActionObject(canvas, 1) {
+TFadeLogo::TFadeLogo(Canvas& canvas, RandomGenerator& random, std::unique_ptr<Bitmap> logo)
+    : TActionObject(canvas, 1) {
   if (!logo || logo->Empty()) throw std::invalid_argument("a logo needs a picture");
   picture = std::move(logo);
-  Place();
+  Place(random);
 }
 
-void TFadeLogo::Place() {
+void TFadeLogo::Place(RandomGenerator& random) {
   if (paletteDevice) savedPalette_ = canvas.SelectBackgroundPalette(*picture);
   paintOnly_ = false;
   const Rect clip = canvas.ClipRect();
-  area.top = RandomPlace(clip.bottom - picture->Height());
-  area.left = RandomPlace(clip.right - picture->Width());
+  area.top = RandomPlace(random, clip.bottom - picture->Height());
+  area.left = RandomPlace(random, clip.right - picture->Width());
 }
 
 Rect TFadeLogo::SizeRect(int width, int height, int32_t c) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/ActionObject.h"
 
 namespace kv {
@@ -13,12 +14,11 @@ namespace kv {
 class TFadeLogo : public TActionObject {
  public:
   // Loads picture `pictureNumber` (ResourceNotFound when there is none) and
-  // places the logo at random wholly inside the window; a logo at least as
-  // wide (high) as the window goes to x (y) 0. It draws from the generator
-  // as it stands: reseeding is the caller's choice (see ShowSequence).
-  TFadeLogo(Canvas& canvas, uint8_t pictureNumber);
+  // places the logo at random (two draws of `random`) wholly inside the
+  // window; a logo at least as wide (high) as the window goes to x (y) 0.
+  TFadeLogo(Canvas& canvas, RandomGenerator& random, uint8_t pictureNumber);
   // The same with a ready logo picture (for tests and tools).
-  TFadeLogo(Canvas& canvas, std::unique_ptr<Bitmap> logo);
+  TFadeLogo(Canvas& canvas, RandomGenerator& random, std::unique_ptr<Bitmap> logo);
 
   // Draws the logo at the current size and moves on by one size step. Marks
   // the end of the growing and of the shrinking phase.
@@ -39,7 +39,7 @@ class TFadeLogo : public TActionObject {
   const Bitmap& Picture() const { return *picture; }
 
  private:
-  void Place();
+  void Place(RandomGenerator& random);
 
   bool paintOnly_ = false;
   PaletteToken savedPalette_ = 0;

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "saver/base/Random.h"
-
 namespace kv {
 namespace {
 constexpr int kStripWidth = 255;
@@ -57,12 +55,12 @@ void TTracks::BuildStrip(bool brightFirst) {
   picture = std::move(strip);
 }
 
-void TTracks::Step() {
+void TTracks::Step(RandomGenerator& random) {
   lineComplete_ = false;
   if (mode != 0)
     StepLaying();
   else
-    StepFading();
+    StepFading(random);
 }
 
 void TTracks::StepLaying() {
@@ -85,10 +83,10 @@ void TTracks::StepLaying() {
 
 // Draws distinct random positions: the undrawn ones are kept in front of
 // index counter and each drawn one is swapped behind the pool.
-void TTracks::StepFading() {
+void TTracks::StepFading(RandomGenerator& random) {
   const Color colour = phase ? PaletteRgb(0, 0, 0) : LevelColor();
   for (int n = 0; n < 5; ++n) {
-    const int32_t i = counter > 0 ? static_cast<int32_t>(Random(static_cast<uint32_t>(counter))) : 0;
+    const int32_t i = counter > 0 ? static_cast<int32_t>(random.Random(static_cast<uint32_t>(counter))) : 0;
     canvas.SetPixel(positions_[i], row_, colour);
     if (i < counter) std::swap(positions_[i], positions_[counter]);
     --counter;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "saver/base/Random.h"
 #include "saver/graphics/ActionObject.h"
 
 namespace kv {
@@ -20,11 +21,13 @@ class TTracks : public TActionObject {
 
   // How many random numbers laying the line draws (first phase) on a window
   // with that clipping rectangle: one per pixel when fading, none when laid.
+  // Removing it draws as many again.
   static uint32_t RandomDrawsToLay(bool layMethod, const Rect& area);
 
-  // One tick: moves the strip by one pixel or draws up to five pixels. Marks
-  // the end of the laying phase and of the removal phase.
-  void Step();
+  // One tick: moves the strip by one pixel or draws up to five pixels, their
+  // places drawn from `random` when fading. Marks the end of the laying
+  // phase and of the removal phase.
+  void Step(RandomGenerator& random);
   // Redraws the part of the line that exists now.
   void Paint();
   void Release() override;
@@ -41,7 +44,7 @@ class TTracks : public TActionObject {
  private:
   void BuildStrip(bool brightFirst);
   void StepLaying();
-  void StepFading();
+  void StepFading(RandomGenerator& random);
   Color LevelColor() const;
 
   bool direction_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/BitmapFont.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/graphics/Pictures.h"
@@ -69,7 +68,7 @@ void AppendBitmap(Bitmap& trainPicture, const Bitmap& part) {
   canvas.CopyBitmap(w, 0, part);
 }
 
-std::unique_ptr<Bitmap> CreateVehicleBitmap(TTrainObject& vehicle, bool direction) {
+std::unique_ptr<Bitmap> CreateVehicleBitmap(RandomGenerator& random, TTrainObject& vehicle, bool direction) {
   std::unique_ptr<Bitmap> picture = CreatePicture(vehicle.PictureNumber);
   vehicle.Width = picture->Width();
   auto result = std::make_unique<Bitmap>(vehicle.Width, kTrainPictureHeight);
@@ -79,7 +78,7 @@ std::unique_ptr<Bitmap> CreateVehicleBitmap(TTrainObject& vehicle, bool directio
 
   if (vehicle.HasPantographs) {
     if (vehicle.PantographMode == 7) vehicle.PantographMode = vehicle.DefaultPantographMode;
-    if (vehicle.PantographMode == 6) vehicle.PantographMode = static_cast<uint8_t>(RandomOf({4, 5}));
+    if (vehicle.PantographMode == 6) vehicle.PantographMode = static_cast<uint8_t>(RandomOf(random, {4, 5}));
     const PantographOffsets offsets = OffsetsFor(vehicle.PantographMode, direction);
     {
       std::unique_ptr<Bitmap> first = CreatePicture(vehicle.PantographBase + offsets.first);
@@ -104,7 +103,7 @@ std::unique_ptr<Bitmap> CreateVehicleBitmap(TTrainObject& vehicle, bool directio
   return result;
 }
 
-std::unique_ptr<Bitmap> CreateTrainBitmap(TTrainList* train) {
+std::unique_ptr<Bitmap> CreateTrainBitmap(RandomGenerator& random, TTrainList* train) {
   if (!train) return CreateErrorPicture();
   const bool movesRight = train->Direction;
   auto result = std::make_unique<Bitmap>();
@@ -112,7 +111,7 @@ std::unique_ptr<Bitmap> CreateTrainBitmap(TTrainList* train) {
   const int count = train->Count();
   for (int k = 0; k < count; ++k) {
     const int i = (movesRight && !train->FixedOrientation) ? count - 1 - k : k;
-    std::unique_ptr<Bitmap> vehicle = CreateVehicleBitmap(train->Items(i), movesRight);
+    std::unique_ptr<Bitmap> vehicle = CreateVehicleBitmap(random, train->Items(i), movesRight);
     AppendBitmap(*result, *vehicle);
   }
   if (!movesRight) result->SetSize(result->Width() + 1, kTrainPictureHeight);
@@ -120,14 +119,14 @@ std::unique_ptr<Bitmap> CreateTrainBitmap(TTrainList* train) {
   return result;
 }
 
-std::unique_ptr<TAnimList> CreateAnimList(const TTrainList* train) {
+std::unique_ptr<TAnimList> CreateAnimList(RandomGenerator& random, const TTrainList* train) {
   if (!train) return nullptr;
   auto parts = std::make_unique<TAnimList>();
   for (int v = 0; v < train->Count(); ++v) {
     const TTrainObject& vehicle = train->Items(v);
     for (int p = 0; p < vehicle.Animations.Count(); ++p) {
       const TAnimObject& part = vehicle.Animations.Items(p);
-      parts->AddAnimation(part.StripPicture, part.X, part.Top, part.FrameCount, part.Period, vehicle.Position);
+      parts->AddAnimation(random, part.StripPicture, part.X, part.Top, part.FrameCount, part.Period, vehicle.Position);
     }
   }
   if (parts->Empty()) return nullptr;
@@ -139,13 +138,14 @@ std::unique_ptr<TAnimList> CreateAnimList(const TTrainList* train) {
   return parts;
 }
 
-TTrain::TTrain(Canvas& canvas, uint8_t category, bool direction, uint16_t row, bool fixedOrder)
-    : TTrain(canvas, CreateTrain(category, direction, fixedOrder), direction, row) {}
+TTrain::TTrain(Canvas& canvas, ShowChance& chance, uint8_t category, bool direction, uint16_t row, bool fixedOrder)
+    : TTrain(canvas, chance.random, CreateTrain(chance, category, direction, fixedOrder), direction, row) {}
 
-TTrain::TTrain(Canvas& canvas, std::unique_ptr<TTrainList> train, bool direction, uint16_t row)
+TTrain::TTrain(Canvas& canvas, RandomGenerator& random, std::unique_ptr<TTrainList> train, bool direction,
+               uint16_t row)
     : TActionObject(canvas, 0), direction_(direction), row_(row), train_(std::move(train)) {
-  picture = CreateTrainBitmap(train_.get());
-  parts_ = CreateAnimList(train_.get());
+  picture = CreateTrainBitmap(random, train_.get());
+  parts_ = CreateAnimList(random, train_.get());
 }
 
 TTrain::TTrain(Canvas& canvas, std::unique_ptr<Bitmap> trainPicture, std::unique_ptr<TAnimList> parts, bool direction,

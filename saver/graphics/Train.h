@@ -13,6 +13,7 @@
 #include <string>
 
 #include "saver/graphics/ActionObject.h"
+#include "saver/trains/ShowChance.h"
 #include "saver/trains/TrainObjects.h"
 
 namespace kv {
@@ -25,13 +26,14 @@ constexpr int kTrainBandHeight = 122;
 
 class TTrain : public TActionObject {
  public:
-  // Composes a train of the category (CreateTrain; none for a category other
-  // than 1..3, which runs the error picture) and renders it. fixedOrder:
-  // the TrainType setting is not 0.
-  TTrain(Canvas& canvas, uint8_t category, bool direction, uint16_t row, bool fixedOrder);
-  // Renders a given train (nullptr: the error picture). direction must be
-  // the train's own.
-  TTrain(Canvas& canvas, std::unique_ptr<TTrainList> train, bool direction, uint16_t row);
+  // Composes a train of the category from the show's chance (CreateTrain;
+  // none for a category other than 1..3, which runs the error picture) and
+  // renders it. fixedOrder: the TrainType setting is not 0.
+  TTrain(Canvas& canvas, ShowChance& chance, uint8_t category, bool direction, uint16_t row, bool fixedOrder);
+  // Renders a given train (nullptr: the error picture), its random
+  // pantographs and the start frames of its parts drawn from `random`.
+  // direction must be the train's own.
+  TTrain(Canvas& canvas, RandomGenerator& random, std::unique_ptr<TTrainList> train, bool direction, uint16_t row);
   // Runs a ready picture with ready parts (parts may be nullptr). For tests
   // and tools that need a train picture of their own.
   TTrain(Canvas& canvas, std::unique_ptr<Bitmap> trainPicture, std::unique_ptr<TAnimList> parts, bool direction,
@@ -82,15 +84,17 @@ class TTrain : public TActionObject {
 // and gangway ends, one black column at the trailing end; sets every
 // vehicle's Width and Position. Without a train: the error picture
 // (200 x 124, red, white frame, "SYSTEM ERROR" / "Undefined Train").
-std::unique_ptr<Bitmap> CreateTrainBitmap(TTrainList* train);
+std::unique_ptr<Bitmap> CreateTrainBitmap(RandomGenerator& random, TTrainList* train);
 // One vehicle's picture, 124 rows high, the vehicle on the bottom row, with
-// pantographs and gangway ends. Sets Width and resolves PantographMode 7 and 6.
-std::unique_ptr<Bitmap> CreateVehicleBitmap(TTrainObject& vehicle, bool direction);
+// pantographs and gangway ends. Sets Width and resolves PantographMode 7 and
+// 6 (one draw of `random`).
+std::unique_ptr<Bitmap> CreateVehicleBitmap(RandomGenerator& random, TTrainObject& vehicle, bool direction);
 // Widens the train picture by the part's width and draws the part there.
 void AppendBitmap(Bitmap& trainPicture, const Bitmap& part);
 // The animated parts of all vehicles, placed by the vehicles' positions, with
-// their strips loaded; nullptr without a train or without any part.
-std::unique_ptr<TAnimList> CreateAnimList(const TTrainList* train);
+// their strips loaded, each starting at a frame drawn from `random`; nullptr
+// without a train or without any part.
+std::unique_ptr<TAnimList> CreateAnimList(RandomGenerator& random, const TTrainList* train);
 // The error picture that runs in place of a train the catalogue lacks.
 std::unique_ptr<Bitmap> CreateErrorPicture();
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "saver/base/Random.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {
@@ -17,7 +16,7 @@ constexpr uint8_t kFallbackCategory = 3;
 // its table row's.
 uint8_t CategoryOfPosition(uint8_t position) { return TrainCategory(position); }
 
-uint8_t RandomCategory(const SaverSettings& s) {
+uint8_t RandomCategory(const SaverSettings& s, RandomGenerator& random) {
   const std::array<bool, kTableCategories> on = {s.CompanyH0mCH, s.CompanyH0mD, s.CompanyLinara,
                                                  s.CompanyBVZ,   s.CompanyMisox, s.CompanyFO};
   const std::array<uint8_t, kTableCategories> weight = {s.PriorityH0mCH, s.PriorityH0mD,
@@ -33,7 +32,7 @@ uint8_t RandomCategory(const SaverSettings& s) {
     filled += static_cast<uint32_t>(w);
   }
   if (filled == 0) return kFallbackCategory;
-  uint32_t r = Random(filled) + 1;
+  uint32_t r = random.Random(filled) + 1;
   for (uint8_t slot : slots) {
     if (slot != 0 && --r == 0) return slot;
   }
@@ -56,8 +55,8 @@ uint8_t FixedOrderCategory(const SaverSettings& s, uint8_t& orderPosition) {
 
 }  // namespace
 
-uint8_t ChooseNextCategory(const SaverSettings& s, uint8_t& orderPosition) {
-  if (s.TrainType == 0) return RandomCategory(s);
+uint8_t ChooseNextCategory(const SaverSettings& s, uint8_t& orderPosition, RandomGenerator& random) {
+  if (s.TrainType == 0) return RandomCategory(s, random);
   return FixedOrderCategory(s, orderPosition);
 }
 

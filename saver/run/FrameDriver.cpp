@@ -6,10 +6,14 @@
 
 namespace kv {
 
-FrameDriver::FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, RefreshRate rate)
-    : stage_(layout, settings), prepareTried_(stage_.ShowCount(), false) {
+FrameDriver::FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances,
+                         RefreshRate rate, ShowKind kind)
+    : stage_(layout, settings, std::move(chances), kind), prepareTried_(stage_.ShowCount(), false) {
   SetRefreshRate(rate);
 }
+
+FrameDriver::FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed, RefreshRate rate)
+    : FrameDriver(layout, settings, SessionChances(seed, layout.shows.size()), rate) {}
 
 void FrameDriver::SetRefreshRate(RefreshRate rate) {
   everyWake_ = rate.numerator == 0;
@@ -45,6 +49,7 @@ void FrameDriver::SeedFromDesktop(const DesktopPixels& desktop) {
 
 void FrameDriver::Start(Micros now) {
   stage_.Start(now);
+  blackPending_ = true;
   paused_ = false;
   std::fill(prepareTried_.begin(), prepareTried_.end(), false);
   // A dark pause of 0 seconds leaves no frame to make the first train in.
@@ -79,6 +84,11 @@ Micros FrameDriver::WakeAfter(Micros now) const {
 
 void FrameDriver::PresentChanged(Micros now, FramePresenter& presenter) {
   bool presented = false;
+  if (blackPending_) {
+    for (const Rect& part : uncovered_) presenter.FillBlack(part);
+    presented = !uncovered_.empty();
+    blackPending_ = false;
+  }
   for (const Stage::Frame& frame : stage_.TakeFrames()) {
     if (frame.changed.Empty()) continue;
     presenter.Present(frame);
@@ -95,7 +105,8 @@ void FrameDriver::PresentChanged(Micros now, FramePresenter& presenter) {
 }
 
 void FrameDriver::PresentAll(FramePresenter& presenter) {
-  bool presented = false;
+  bool presented = !uncovered_.empty();
+  for (const Rect& part : uncovered_) presenter.FillBlack(part);
   for (const Stage::Frame& frame : stage_.WholeFrames()) {
     if (frame.changed.Empty()) continue;
     presenter.Present(frame);
@@ -104,9 +115,14 @@ void FrameDriver::PresentAll(FramePresenter& presenter) {
   if (presented) presenter.FrameDone();
 }
 
+void FrameDriver::RepaintAll() {
+  stage_.RepaintAll();
+  blackPending_ = true;
+}
+
 void FrameDriver::AfterStep(size_t show, Micros due, ShowMode before) {
   if (observer_) observer_->StepRan(show, due, before);
-  const ShowSequence& sequence = stage_.Show(show);
+  const StageShow& sequence = stage_.Show(show);
   if (sequence.Mode() != ShowMode::Darkness) {
     prepareTried_[show] = false;
   } else if (!everyWake_ && static_cast<Micros>(sequence.Interval()) * 1000 < 2 * grid_.ShortestPeriod()) {
@@ -136,6 +152,14 @@ void FrameDriver::Resume(Micros now) {
   paused_ = false;
   stage_.Delay(std::max<Micros>(0, now - pausedAt_));
   nextWake_ = now;
+}
+
+void BitmapScreen::FillBlack(const Rect& area) {
+  const Rect part = Intersection(area, area_);
+  for (int y = part.top; y < part.bottom; ++y) {
+    uint32_t* row = screen_.Row(y - area_.top);
+    std::fill(row + (part.left - area_.left), row + (part.right - area_.left), kBlack);
+  }
 }
 
 BitmapScreen::BitmapScreen(const Rect& virtualScreen, Color fill)

@@ -1,8 +1,10 @@
-// The frame loop of every front end: when to wake, which steps to run, what
-// to present, and the next train made ahead in the dark pause.
+// The frame loop of every front end (the saver window, its preview, the X11
+// program, the Wayland client, the web page, the player), run for it by its
+// ShowSession: when to wake, which steps to run, what to present, and the
+// next train made ahead in the dark pause.
 //
 // A front end owns the clock, the wait and the screen; the driver owns the
-// rest. Its loop is
+// rest. The loop its session runs is
 //
 //   driver.Start(clock());
 //   for (;;) {
@@ -51,6 +53,9 @@ class FramePresenter {
   // Copies frame.changed (never empty) of *frame.picture to the screen at
   // frame.ScreenRect(), each picture pixel a frame.factor square block.
   virtual void Present(const Stage::Frame& frame) = 0;
+  // Fills `area` of the screen (in the layout's coordinates, never empty)
+  // black: a part of the front end's window that no show covers.
+  virtual void FillBlack(const Rect& area) = 0;
   // After the last Present of a frame (only when there was one): whatever
   // the front end does once per frame (release a DC, wait for the server).
   virtual void FrameDone() {}
@@ -83,9 +88,14 @@ class FrameDriver {
   // The time Wake returns once the show has stopped or while it is paused.
   static constexpr Micros kNever = INT64_MAX;
 
-  // A stage of `layout` with `settings` (its pictures black), framed at
-  // `rate` (kEveryWake: a frame at every wake-up).
-  FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, RefreshRate rate = kFallbackRefreshRate);
+  // A stage of `layout` running shows of `kind` with `settings` (its
+  // pictures black, show i with chances[i]), framed at `rate` (kEveryWake: a
+  // frame at every wake-up).
+  FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances,
+              RefreshRate rate = kFallbackRefreshRate, ShowKind kind = ShowKind::Saver);
+  // The same with the chances of a session seeded with `seed`.
+  FrameDriver(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed,
+              RefreshRate rate = kFallbackRefreshRate);
   FrameDriver(const FrameDriver&) = delete;
   FrameDriver& operator=(const FrameDriver&) = delete;
 
@@ -107,6 +117,10 @@ class FrameDriver {
   // Before Start: each show pixel takes the desktop pixel at its block's top
   // left (a pixel outside the captured area stays as it was).
   void SeedFromDesktop(const DesktopPixels& desktop);
+  // The parts of the front end's window that no show covers: they go out
+  // black with the first frame after Start or RepaintAll and with every
+  // PresentAll.
+  void SetUncovered(std::vector<Rect> parts) { uncovered_ = std::move(parts); }
 
   // Starts every show at `now` and makes the first trains of the shows that
   // begin in the dark pause. The first Wake presents every picture whole.
@@ -117,10 +131,12 @@ class FrameDriver {
   // nothing and returns that time again.
   Micros Wake(Micros now, FramePresenter& presenter);
   // The screen lost what it showed (an expose, WM_PAINT): presents every
-  // picture whole now, then FrameDone. What changed since the last frame
-  // still goes out with the next one: a repaint may be clipped to part of
-  // the screen.
+  // picture whole and the uncovered parts black now, then FrameDone. What
+  // changed since the last frame still goes out with the next one: a repaint
+  // may be clipped to part of the screen.
   void PresentAll(FramePresenter& presenter);
+  // The next frame presents everything whole, the uncovered parts black.
+  void RepaintAll();
 
   // No steps from `now` until Resume (a hidden browser tab, the display
   // off). On Resume the show goes on where it stopped, at its own pace, with
@@ -150,6 +166,8 @@ class FrameDriver {
   bool paused_ = false;
   Micros pausedAt_ = 0;
   std::vector<bool> prepareTried_;  // per show, in its current dark pause
+  std::vector<Rect> uncovered_;
+  bool blackPending_ = false;      // the next frame fills the uncovered parts
 };
 
 // The virtual screen kept in memory: what the headless player writes and
@@ -159,6 +177,7 @@ class BitmapScreen : public FramePresenter {
   // Covers `virtualScreen` (the layout's), filled with `fill`.
   explicit BitmapScreen(const Rect& virtualScreen, Color fill = kBlack);
   void Present(const Stage::Frame& frame) override;
+  void FillBlack(const Rect& area) override;
   const Bitmap& Pixels() const { return screen_; }
 
  private:

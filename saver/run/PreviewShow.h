@@ -5,18 +5,22 @@
 //
 // The picture has the preview area's size, but never more than
 // kPreviewMaxWidth x kPreviewMaxHeight show pixels: a larger area shows it
-// enlarged, each show pixel a factor x factor block. So the preview of any
-// host, even a 32767 x 32767 one, costs a few megabytes and a step stays
-// cheap.
+// enlarged, each show pixel a factor x factor block (PreviewLayout). So the
+// preview of any host, even a 32767 x 32767 one, costs a few megabytes and a
+// step stays cheap.
 //
-// Portable: the front end wakes it by the clock (a StepPacer), copies the
-// changed part to its window, enlarged, and ends it when its window goes.
+// Portable: it runs on the stage of a preview session (ShowKind::Preview),
+// which paces it by the clock and presents what changed; the front end ends
+// it when its window goes.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "saver/base/Bitmap.h"
-#include "saver/graphics/MemoryCanvas.h"
+#include "saver/graphics/Canvas.h"
+#include "saver/run/ScreenLayout.h"
+#include "saver/run/StageShow.h"
 
 namespace kv {
 
@@ -33,39 +37,49 @@ struct PreviewScale {
 };
 PreviewScale ChoosePreviewScale(int areaWidth, int areaHeight);
 
-class PreviewShow {
+// The layout of a preview area (its client area, from 0, 0): one show of
+// the preview's scale whose enlarged picture covers the area.
+ScreenLayout PreviewLayout(int areaWidth, int areaHeight);
+
+class PreviewShow : public StageShow {
  public:
   // The time from one step to the next.
   static constexpr uint32_t kStepMs = 8;
 
-  // For an area of areaWidth x areaHeight screen pixels (each at least 1);
-  // the first train is chosen and waits outside the picture.
-  PreviewShow(int areaWidth, int areaHeight);
+  // Draws on `canvas` (its whole clipping rectangle is the picture), its
+  // choices from `chance`; the first train is chosen and waits outside the
+  // picture.
+  PreviewShow(Canvas& canvas, const ShowChance& chance);
   PreviewShow(const PreviewShow&) = delete;
   PreviewShow& operator=(const PreviewShow&) = delete;
 
+  uint32_t Start() override { return Stopped() ? 0 : kStepMs; }
   // One pixel further; a train that has left the picture makes way for the
-  // next. Returns the time to the next step in ms (a StepPacer's step).
-  uint32_t Step();
+  // next.
+  uint32_t Tick() override;
+  void Stop() override { stopped_ = true; }
+  ShowMode Mode() const override { return Stopped() ? ShowMode::Stopped : ShowMode::TrainRun; }
+  uint32_t Interval() const override { return kStepMs; }
+  const std::string& FailureText() const override { return failureText_; }
+  ShowChance ChanceToHandOn() const override { return chance_; }
 
-  const Bitmap& Picture() const { return picture_; }
-  int Factor() const { return scale_.factor; }
-  // Picture pixels changed since the last call (empty when none).
-  Rect TakeChanged() { return canvas_.TakeChangedRect(); }
   // Where the train stands now, in picture pixels (partly or wholly outside
   // the picture while it comes in or has left).
-  Rect Train() const;
+  Rect TrainPlace() const;
 
  private:
+  bool Stopped() const { return stopped_; }
   void ChooseTrain();
 
-  PreviewScale scale_;
-  Bitmap picture_;
-  MemoryCanvas canvas_;
+  Canvas& canvas_;
+  ShowChance chance_;
+  Rect area_;  // the picture
   Bitmap train_;
   bool right_ = false;
   int x_ = 0;
   int y_ = 0;
+  bool stopped_ = false;
+  std::string failureText_;
 };
 
 }  // namespace kv

@@ -194,15 +194,21 @@ ScreenLayout LayoutScreens(const std::vector<MonitorArea>& given, int32_t monito
   }
 
   for (const MonitorArea& m : monitors) {
-    std::vector<Rect> uncovered{m.area};
-    for (const ShowPlacement& show : layout.shows) {
-      std::vector<Rect> rest;
-      for (const Rect& r : uncovered) Subtract(r, show.destination, rest);
-      uncovered.swap(rest);
-    }
+    const std::vector<Rect> uncovered = UncoveredParts(m.area, layout);
     layout.black.insert(layout.black.end(), uncovered.begin(), uncovered.end());
   }
   return layout;
+}
+
+std::vector<Rect> UncoveredParts(const Rect& area, const ScreenLayout& layout) {
+  std::vector<Rect> uncovered;
+  if (!area.Empty()) uncovered.push_back(area);
+  for (const ShowPlacement& show : layout.shows) {
+    std::vector<Rect> rest;
+    for (const Rect& r : uncovered) Subtract(r, show.destination, rest);
+    uncovered.swap(rest);
+  }
+  return uncovered;
 }
 
 }  // namespace kv

@@ -49,6 +49,7 @@ struct ShowGeometry {
   // Each area lies within one monitor.
   Rect leftCorners;
   Rect rightCorners;
+  bool operator==(const ShowGeometry&) const = default;
 };
 
 // One show of a layout.
@@ -61,6 +62,7 @@ struct ShowPlacement {
   // The monitors the show covers, in the show's logical pixels (whole
   // pixels inside each monitor), left to right.
   std::vector<Rect> monitors;
+  bool operator==(const ShowPlacement&) const = default;
 };
 
 struct ScreenLayout {
@@ -104,5 +106,9 @@ int LargestPixelSize(int width, int height);
 // Identical monitor rectangles (mirrored monitors) count once; empty ones
 // are left out. No monitor gives no show.
 ScreenLayout LayoutScreens(const std::vector<MonitorArea>& monitors, int32_t monitorMode, int32_t pixelSize);
+
+// The parts of `area` (a front end's window, say) that no show of the
+// layout covers.
+std::vector<Rect> UncoveredParts(const Rect& area, const ScreenLayout& layout);
 
 }  // namespace kv

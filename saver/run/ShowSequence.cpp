@@ -4,7 +4,6 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/FadeLogo.h"
 #include "saver/graphics/Pictures.h"
 #include "saver/graphics/Tracks.h"
@@ -83,49 +82,44 @@ struct ShowSequence::TrainRunParts {
   Rect plateRect;
 };
 
-// A train run made ahead of its turn, with the generator states that tell
-// whether the show has reached it the way the preparation assumed.
-struct ShowSequence::PreparedTrain {
+// The next train run once its track is chosen.
+struct ShowSequence::NextRun {
   int32_t trackY = 0;
   bool direction = false;
-  bool tracksTaken = false;
-  uint32_t stateBeforeTracks = 0;  // where the track choice starts
-  uint32_t stateAfterTracks = 0;
-  uint32_t stateAtRun = 0;         // what the run's start will find
-  uint32_t stateAfterRun = 0;
-  uint8_t counterAtRun = 0;        // the fixed order's train counter likewise
-  uint8_t counterAfterRun = 0;
-  TrainRunParts parts;
+  RandomGenerator layingRandom;  // what the laying of its tracks draws
+  uint8_t orderBefore = 0;       // the fixed order's place before its train
+  TrainRunParts parts;           // made ahead, or empty until the run starts
 };
 
-const char* ShowModeName(ShowMode mode) {
-  switch (mode) {
-    case ShowMode::DarknessBeforeLogo: return "DarknessBeforeLogo";
-    case ShowMode::LogoIn: return "LogoIn";
-    case ShowMode::LogoHold: return "LogoHold";
-    case ShowMode::LogoOut: return "LogoOut";
-    case ShowMode::Darkness: return "Darkness";
-    case ShowMode::TracksIn: return "TracksIn";
-    case ShowMode::TrainRun: return "TrainRun";
-    case ShowMode::TracksOut: return "TracksOut";
-    case ShowMode::Stopped: return "Stopped";
-  }
-  return "?";
-}
-
-ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowGeometry& geometry)
-    : canvas_(canvas), settings_(settings), geometry_(geometry) {
-  orderPosition_ = 0;
+ShowSequence::ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowChance& chance,
+                           const ShowGeometry& geometry)
+    : canvas_(canvas), settings_(settings), geometry_(geometry), chance_(chance) {
   logoCount_ = 0;
   ChooseNextCategory();
 }
 
 ShowSequence::~ShowSequence() = default;
 
-void ShowSequence::ChooseNextCategory() { category_ = kv::ChooseNextCategory(settings_, orderPosition_); }
+void ShowSequence::ChooseNextCategory() {
+  positionBefore_ = chance_.orderPosition;
+  category_ = kv::ChooseNextCategory(settings_, chance_.orderPosition, chance_.random);
+}
+
+ShowChance ShowSequence::ChanceToHandOn() const {
+  ShowChance chance = chance_;
+  // Until its run begins, the chosen category's train is still to come.
+  const bool runBegun = (mode_ == ShowMode::TrainRun && actionCreated_) || mode_ == ShowMode::TracksOut;
+  if (!runBegun) chance.orderPosition = positionBefore_;
+  if (next_) chance.categoryTrainCounter = next_->orderBefore;
+  return chance;
+}
+
+bool ShowSequence::TrainPrepared() const { return next_ && next_->parts.train; }
 
 void ShowSequence::DropActions() {
-  prepared_.reset();
+  // A train made ahead that will not run gives its place in the order back.
+  if (next_) chance_.categoryTrainCounter = next_->orderBefore;
+  next_.reset();
   tracks_.reset();
   wireTracks_.reset();
   logo_.reset();
@@ -224,8 +218,8 @@ void ShowSequence::LogoInStep() {
       picture = kEveryFifthLogo;
     }
     logoNumber_ = picture;
-    if (logoReseed_) logoReseed_();
-    logo_ = std::make_unique<TFadeLogo>(canvas_, static_cast<uint8_t>(picture));
+    if (logoReseed_) chance_.Reseed(logoReseed_());
+    logo_ = std::make_unique<TFadeLogo>(canvas_, chance_.random, static_cast<uint8_t>(picture));
     actionCreated_ = true;
   }
   logo_->Step();
@@ -242,26 +236,30 @@ void ShowSequence::LogoOutStep() {
   }
 }
 
-void ShowSequence::ChooseTrackRow(int32_t& row, bool& direction) {
+std::unique_ptr<ShowSequence::NextRun> ShowSequence::PlanNextRun() {
+  auto run = std::make_unique<NextRun>();
+  run->orderBefore = chance_.categoryTrainCounter;
+  RandomGenerator& random = chance_.random;
   const Rect band = OrWholeCanvas(geometry_.trackBand, canvas_);
-  row = band.top + kLowestTrackRow +
-        static_cast<int32_t>(Random(static_cast<uint32_t>(std::max(0, band.Height() - kLowestTrackRow))));
-  direction = RandomReal() <= 0.5;
+  run->trackY = band.top + kLowestTrackRow +
+                static_cast<int32_t>(random.Random(static_cast<uint32_t>(std::max(0, band.Height() - kLowestTrackRow))));
+  run->direction = random.RandomReal() <= 0.5;
+  // The laying's draws come next; the train's follow them.
+  run->layingRandom = random;
+  uint32_t layingDraws = TTracks::RandomDrawsToLay(settings_.TrackMethod, canvas_.ClipRect());
+  if (HasWire()) layingDraws *= 2;
+  random.Discard(layingDraws);
+  return run;
 }
 
 bool ShowSequence::HasWire() const { return settings_.ShowCatenary && category_ == 1; }
 
 void ShowSequence::TracksInStep() {
   if (!actionCreated_) {
-    if (prepared_ && !prepared_->tracksTaken && RandomState() == prepared_->stateBeforeTracks) {
-      trackY_ = prepared_->trackY;
-      direction_ = prepared_->direction;
-      Randomize(prepared_->stateAfterTracks);
-      prepared_->tracksTaken = true;
-    } else {
-      prepared_.reset();
-      ChooseTrackRow(trackY_, direction_);
-    }
+    if (!next_) next_ = PlanNextRun();
+    trackY_ = next_->trackY;
+    direction_ = next_->direction;
+    layingRandom_ = next_->layingRandom;
     const auto row = static_cast<uint16_t>(trackY_);
     tracks_ = std::make_unique<TTracks>(canvas_, settings_.TrackMethod, kRailLevel, direction_, row);
     if (HasWire())
@@ -270,14 +268,14 @@ void ShowSequence::TracksInStep() {
     actionCreated_ = true;
   }
   if (!tracks_) throw std::logic_error("track laying without tracks");
-  tracks_->Step();
-  if (wireTracks_) wireTracks_->Step();
+  tracks_->Step(layingRandom_);
+  if (wireTracks_) wireTracks_->Step(layingRandom_);
   if (tracks_->CheckFinished()) SetNextMode();
 }
 
 ShowSequence::TrainRunParts ShowSequence::ComposeTrainRun(int32_t trackY, bool direction) {
   TrainRunParts run;
-  run.train = std::make_unique<TTrain>(canvas_, category_, direction, static_cast<uint16_t>(trackY),
+  run.train = std::make_unique<TTrain>(canvas_, chance_, category_, direction, static_cast<uint16_t>(trackY),
                                        settings_.TrainType != 0);
   const Rect leftArea = OrWholeCanvas(geometry_.leftCorners, canvas_);
   const Rect rightArea = OrWholeCanvas(geometry_.rightCorners, canvas_);
@@ -307,7 +305,7 @@ ShowSequence::TrainRunParts ShowSequence::ComposeTrainRun(int32_t trackY, bool d
   // The pictures go to the half of the screen away from the track, the logo
   // and the plate to opposite sides.
   const bool trackLow = trackY > (band.top + band.bottom) / 2.0 + 61;
-  const bool logoLeft = RandomReal() < 0.5;
+  const bool logoLeft = chance_.random.RandomReal() < 0.5;
   const Corner logoCorner = trackLow ? (logoLeft ? Corner::TopLeft : Corner::TopRight)
                                      : (logoLeft ? Corner::BottomLeft : Corner::BottomRight);
   const Corner plateCorner = trackLow ? (logoLeft ? Corner::TopRight : Corner::TopLeft)
@@ -320,42 +318,21 @@ ShowSequence::TrainRunParts ShowSequence::ComposeTrainRun(int32_t trackY, bool d
 }
 
 void ShowSequence::PrepareNextTrain() {
-  if (mode_ != ShowMode::Darkness || prepared_) return;
-  auto prepared = std::make_unique<PreparedTrain>();
-  prepared->stateBeforeTracks = RandomState();
-  prepared->counterAtRun = CategoryTrainCounter();
-  ChooseTrackRow(prepared->trackY, prepared->direction);
-  prepared->stateAfterTracks = RandomState();
-  // The laying draws come between the track choice and the train.
-  uint32_t layingDraws = TTracks::RandomDrawsToLay(settings_.TrackMethod, canvas_.ClipRect());
-  if (HasWire()) layingDraws *= 2;
-  DiscardRandom(layingDraws);
-  prepared->stateAtRun = RandomState();
-  bool composed = false;
+  if (mode_ != ShowMode::Darkness || next_) return;
+  next_ = PlanNextRun();
   try {
-    prepared->parts = ComposeTrainRun(prepared->trackY, prepared->direction);
-    composed = true;
+    next_->parts = ComposeTrainRun(next_->trackY, next_->direction);
   } catch (...) {
     // The run's start tries again and fails there, as it would have.
   }
-  prepared->stateAfterRun = RandomState();
-  prepared->counterAfterRun = CategoryTrainCounter();
-  Randomize(prepared->stateBeforeTracks);
-  CategoryTrainCounter() = prepared->counterAtRun;
-  if (composed) prepared_ = std::move(prepared);
 }
 
-const TTrain* ShowSequence::PreparedTrainRun() const { return prepared_ ? prepared_->parts.train.get() : nullptr; }
+const TTrain* ShowSequence::PreparedTrainRun() const { return next_ ? next_->parts.train.get() : nullptr; }
 
 void ShowSequence::StartTrainRun() {
   TrainRunParts run;
-  if (prepared_ && prepared_->tracksTaken && RandomState() == prepared_->stateAtRun &&
-      CategoryTrainCounter() == prepared_->counterAtRun) {
-    run = std::move(prepared_->parts);
-    Randomize(prepared_->stateAfterRun);
-    CategoryTrainCounter() = prepared_->counterAfterRun;
-  }
-  prepared_.reset();
+  if (next_) run = std::move(next_->parts);
+  next_.reset();
   if (!run.train) run = ComposeTrainRun(trackY_, direction_);
   train_ = std::move(run.train);
   cornerLogo_ = std::move(run.cornerLogo);
@@ -392,8 +369,8 @@ void ShowSequence::TrainRunStep() {
 
 void ShowSequence::TracksOutStep() {
   if (!tracks_) throw std::logic_error("track removal without tracks");
-  tracks_->Step();
-  if (wireTracks_) wireTracks_->Step();
+  tracks_->Step(chance_.random);
+  if (wireTracks_) wireTracks_->Step(chance_.random);
   if (tracks_->CheckFinished()) {
     tracks_->Release();
     tracks_.reset();

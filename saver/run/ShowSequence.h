@@ -4,9 +4,11 @@
 //
 // ShowSequence is the window-independent part of the saver window: it owns
 // the phase (Mode), the scene actions of the current phase, the corner
-// pictures and the category state, and does one timer tick's work on a
-// Canvas. Every front end runs it through kv::Stage, whose FrameDriver runs
-// the ticks that are due by the clock and presents once per display frame.
+// pictures, the category state and its chance (its random generator and its
+// place in the fixed order: no other show draws from them), and does one
+// timer tick's work on a Canvas. Every front end runs it through its
+// ShowSession, whose FrameDriver runs the ticks of the Stage that are due by
+// the clock and presents once per display frame.
 //
 // Threading: none of the calls may overlap.
 #pragma once
@@ -19,27 +21,13 @@
 #include "saver/config/Settings.h"
 #include "saver/graphics/Canvas.h"
 #include "saver/run/ScreenLayout.h"
+#include "saver/run/StageShow.h"
+#include "saver/trains/ShowChance.h"
 
 namespace kv {
 
 class TTracks;
-class TTrain;
 class TFadeLogo;
-
-// The phases of the show, in the order one cycle runs through them.
-enum class ShowMode : uint8_t {
-  DarknessBeforeLogo,  // dark pause, the logo comes next
-  LogoIn,              // the logo grows
-  LogoHold,            // the logo stays
-  LogoOut,             // the logo shrinks
-  Darkness,            // dark pause, the tracks come next
-  TracksIn,            // tracks are laid or faded in
-  TrainRun,            // the train drives across
-  TracksOut,           // the tracks are removed
-  Stopped,             // the show has ended; no more ticks
-};
-
-const char* ShowModeName(ShowMode mode);
 
 // The longest wait between two steps, in ms. The stored settings are outside
 // input and can ask for anything from 0 to about 2^32 ms, but a timer service
@@ -64,71 +52,84 @@ uint32_t MoveStepInterval(int32_t speed);
 // sum n (+ 20) lies outside 0..255: the train then runs without a plate.
 int PlatePictureNumber(const std::string& description, int windowWidth);
 
-class ShowSequence {
+class ShowSequence : public StageShow {
  public:
   // The window's creation: order position and logo count 0, the first
-  // train's category chosen. The canvas must outlive the show; the
-  // settings are copied. The geometry keeps the track and the corner
-  // pictures where every monitor of the show shows them; by default the
-  // whole canvas is one screen.
-  ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowGeometry& geometry = {});
+  // train's category chosen, every random choice drawn from `chance` (the
+  // show's own from now on). The canvas must outlive the show; the settings
+  // are copied. The geometry keeps the track and the corner pictures where
+  // every monitor of the show shows them; by default the whole canvas is one
+  // screen.
+  ShowSequence(Canvas& canvas, const SaverSettings& settings, const ShowChance& chance,
+               const ShowGeometry& geometry = {});
   // Frees whatever is still held, without drawing.
-  ~ShowSequence();
+  ~ShowSequence() override;
   ShowSequence(const ShowSequence&) = delete;
   ShowSequence& operator=(const ShowSequence&) = delete;
 
   // The window is about to appear: the first phase is the dark pause (before
   // the logo when logos are on). Returns the first timer interval (>= 1 ms).
-  uint32_t Start();
+  uint32_t Start() override;
   // One timer tick's work. Returns the interval until the next tick
   // (>= 1 ms), or 0 when the show has stopped, either because Stop was
   // called or because the tick failed; the window then closes.
-  uint32_t Tick();
+  uint32_t Tick() override;
   // Redraws what the actions can redraw: the track line and the logo. A
   // failure here stops the show as a failing tick does (Mode() is then
   // Stopped and the window should close).
   void Paint();
   // The window disappears: the track action is released.
-  void Hide();
+  void Hide() override;
   // Ends the show; Tick does nothing more and answers 0.
-  void Stop();
+  void Stop() override;
 
-  // What the show does to the random generator just before it places a
-  // logo: nothing unless asked, so that one seed reproduces a whole show in
-  // the player and the tests. The saver window reseeds from the time of day.
-  void SetLogoReseed(void (*reseed)()) { logoReseed_ = reseed; }
+  // Where the show's generator starts again just before it places a logo
+  // (ShowChance::Reseed): nowhere unless asked, so that one seed reproduces
+  // a whole show in the player and the tests. A session seeded from the
+  // clock reseeds from the time of day.
+  void SetLogoReseed(uint32_t (*seed)()) override { logoReseed_ = seed; }
 
   // Does the costly part of the next train run ahead of its turn: in the
   // dark pause before the tracks (Mode Darkness) it chooses the track row and
   // direction and composes, renders and loads the train, its plate and its
-  // corner logo, so that the run's first tick only draws. Nothing is drawn
-  // and the random generator is left as it was: the prepared run is taken
-  // only when the show reaches it with the generator in the state the run
-  // would have found, so a show runs the same with or without preparing.
-  // Does nothing in any other phase or when the run is prepared already; a
-  // failure only leaves the work to the run's start.
-  void PrepareNextTrain();
-  bool TrainPrepared() const { return prepared_ != nullptr; }
+  // corner logo, so that the run's first tick only draws. Nothing is drawn.
+  // The draws are the show's own and come in the order of a show that does
+  // not prepare: the laying's draws, which come between the track choice
+  // and the train, are counted ahead and handed to the tracks as a generator
+  // of their own. So the prepared run is always the one the show runs, and a
+  // show runs pixel for pixel the same with or without preparing. Does
+  // nothing in any other phase or when the run is prepared already; a
+  // failure only leaves the composition to the run's start.
+  void PrepareNextTrain() override;
+  bool TrainPrepared() const;
   // The train the preparation made (nullptr when none is waiting).
   const TTrain* PreparedTrainRun() const;
+
+  // The show's chance as it stands.
+  const ShowChance& Chance() const { return chance_; }
+  // The chance a show that takes this one's place goes on with (the screen
+  // was laid out anew): this show's, with the place in the fixed order of a
+  // category chosen and a train made ahead that will not run now given
+  // back, so that the new show runs the train this one would have run next.
+  ShowChance ChanceToHandOn() const override;
 
   // Whether the window should erase its background (the ClearScreen setting,
   // decided by Start).
   bool EraseBackground() const { return eraseBackground_; }
 
   // State, for the window and for tests.
-  ShowMode Mode() const { return mode_; }
+  ShowMode Mode() const override { return mode_; }
   uint8_t Category() const { return category_; }
-  uint8_t OrderPosition() const { return orderPosition_; }
+  uint8_t OrderPosition() const { return chance_.orderPosition; }
   uint8_t LogoCount() const { return logoCount_; }
   int32_t TrackY() const { return trackY_; }
   bool Direction() const { return direction_; }
-  uint32_t Interval() const { return interval_; }
+  uint32_t Interval() const override { return interval_; }
   const SaverSettings& Settings() const { return settings_; }
   const ShowGeometry& Geometry() const { return geometry_; }
   const TTracks* Tracks() const { return tracks_.get(); }
   const TTracks* WireTracks() const { return wireTracks_.get(); }
-  const TTrain* Train() const { return train_.get(); }
+  const TTrain* Train() const override { return train_.get(); }
   const TFadeLogo* Logo() const { return logo_.get(); }
   const Bitmap* CornerLogoBitmap() const { return cornerLogo_.get(); }
   const Bitmap* PlateBitmap() const { return plate_.get(); }
@@ -141,7 +142,7 @@ class ShowSequence {
   // The picture number the last logo phase asked for (0 before the first).
   int LogoNumber() const { return logoNumber_; }
   // What made the show stop, when a tick or a repaint failed; empty otherwise.
-  const std::string& FailureText() const { return failureText_; }
+  const std::string& FailureText() const override { return failureText_; }
 
  private:
   void SetNextMode();
@@ -152,9 +153,9 @@ class ShowSequence {
   void TrainRunStep();
   void TracksOutStep();
   struct TrainRunParts;
-  struct PreparedTrain;
+  struct NextRun;
   void StartTrainRun();
-  void ChooseTrackRow(int32_t& row, bool& direction);
+  std::unique_ptr<NextRun> PlanNextRun();
   bool HasWire() const;
   TrainRunParts ComposeTrainRun(int32_t trackY, bool direction);
   void ChooseNextCategory();
@@ -168,7 +169,11 @@ class ShowSequence {
   bool actionCreated_ = false;
   bool eraseBackground_ = false;
   uint32_t interval_ = 100;
-  void (*logoReseed_)() = nullptr;
+  uint32_t (*logoReseed_)() = nullptr;
+  ShowChance chance_;
+  // What the tracks' laying draws from: split off the show's generator at
+  // the track choice, which then moves on past these draws.
+  RandomGenerator layingRandom_;
   std::unique_ptr<TTracks> tracks_;
   std::unique_ptr<TTracks> wireTracks_;
   std::unique_ptr<TFadeLogo> logo_;
@@ -183,10 +188,12 @@ class ShowSequence {
   int32_t trackY_ = 0;
   bool direction_ = false;
   uint8_t category_ = 1;
-  uint8_t orderPosition_ = 0;
+  uint8_t positionBefore_ = 0;  // the fixed order's place before category_ was chosen
   uint8_t logoCount_ = 0;
   std::string failureText_;
-  std::unique_ptr<PreparedTrain> prepared_;
+  // The next train run from the choice of its track on (the dark pause's
+  // preparation, or the first tick of the tracks) until its first tick.
+  std::unique_ptr<NextRun> next_;
 };
 
 }  // namespace kv

@@ -1,9 +1,10 @@
 // The shows of one screen layout, each drawing into a picture of its own and
 // paced by the clock.
 //
-// Each show of the layout runs a ShowSequence on a MemoryCanvas over its own
-// picture, at its logical size, with a StepPacer. Every front end drives the
-// stage through a FrameDriver, which wakes when a step falls due or a frame
+// Each show of the layout runs a ShowSequence (or, on a preview's stage, the
+// PreviewShow) on a MemoryCanvas over its own picture, at its logical size,
+// with a StepPacer. Every front end drives the stage through its
+// ShowSession's FrameDriver, which wakes when a step falls due or a frame
 // comes, lets Advance run every step that is due and then presents: for
 // each show the part of the picture that changed since the last present
 // goes to the show's destination, every pixel a factor x factor block.
@@ -22,9 +23,16 @@
 #include "saver/base/Bitmap.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
+#include "saver/run/StageShow.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
+
+// What a stage runs on each show of its layout.
+enum class ShowKind {
+  Saver,    // the saver's show (ShowSequence)
+  Preview,  // the preview's small show (PreviewShow; its layout from PreviewLayout)
+};
 
 class Stage {
  public:
@@ -39,8 +47,14 @@ class Stage {
   };
 
   // A show for every show of the layout, each with its own copy of the
-  // settings and its picture black.
-  Stage(const ScreenLayout& layout, const SaverSettings& settings);
+  // settings, its picture black and its own chance: show i of a session
+  // seeded with `seed` (ShowChance).
+  Stage(const ScreenLayout& layout, const SaverSettings& settings, uint32_t seed);
+  // The same with each show's chance given, one for each show of the layout
+  // (a show without one gets the chance of show i of seed 1), running shows
+  // of `kind`.
+  Stage(const ScreenLayout& layout, const SaverSettings& settings, std::vector<ShowChance> chances,
+        ShowKind kind = ShowKind::Saver);
   ~Stage();
   Stage(const Stage&) = delete;
   Stage& operator=(const Stage&) = delete;
@@ -61,9 +75,9 @@ class Stage {
   bool Stopped() const;
   // What made the first show stop, when it failed; empty otherwise.
   std::string FailureText() const;
-  // What every show does to the random generator before it places a logo
-  // (ShowSequence::SetLogoReseed).
-  void SetLogoReseed(void (*reseed)());
+  // Where every show's generator starts again before it places a logo
+  // (ShowSequence::SetLogoReseed); each show reseeds its own.
+  void SetLogoReseed(uint32_t (*seed)());
   // Every show's next step falls due `by` later: time that passed without
   // the show (a pause) is not made up.
   void Delay(Micros by);
@@ -85,9 +99,19 @@ class Stage {
   // repaint may be clipped to part of the screen).
   std::vector<Frame> WholeFrames() const;
 
+  // Every show's ShowSequence::ChanceToHandOn, for the stage of a new layout.
+  std::vector<ShowChance> ChancesToHandOn() const;
+
   const ScreenLayout& Layout() const { return layout_; }
+  // The same shows on a changed screen: the rest of the layout (the virtual
+  // screen, the black parts, the notes) is taken from `layout`, whose shows
+  // must be this one's (std::logic_error otherwise).
+  void TakeLayout(const ScreenLayout& layout);
   size_t ShowCount() const { return shows_.size(); }
-  const ShowSequence& Show(size_t i) const;
+  const StageShow& Show(size_t i) const;
+  // Show i as the saver's show, for what only that one has (std::logic_error
+  // on a preview's stage).
+  const ShowSequence& Sequence(size_t i) const;
   const StepPacer& Pacer(size_t i) const;
   // A front end that shows the desktop behind the show (ClearScreen off)
   // copies it into the pictures before Start.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "saver/trains/ShowChance.h"
 #include "saver/trains/TrainObjects.h"
 
 namespace kv {
@@ -165,20 +166,21 @@ const std::vector<TrainDefinition>& TrainTable();
 
 // ------------------------------------------------------------ composition steps
 
-// The train number of the category; moves CategoryTrainCounter in the
-// fixed order. 0 for a category other than 1..3.
-int PickTrainNumber(uint8_t category, bool fixedOrder);
+// The train number of the category; moves the chance's
+// categoryTrainCounter in the fixed order. 0 for a category other than 1..3.
+int PickTrainNumber(ShowChance& chance, uint8_t category, bool fixedOrder);
 
-// Carries out a definition into a new list. Anything that fails inside the
-// definition gives the empty train of the same direction instead; then the
-// vehicles are completed, animated and their gangways joined.
-std::unique_ptr<TTrainList> ComposeTrain(const TrainDefinition& definition, bool direction,
+// Carries out a definition into a new list, drawing from the chance.
+// Anything that fails inside the definition gives the empty train of the
+// same direction instead; then the vehicles are completed, animated and
+// their gangways joined.
+std::unique_ptr<TTrainList> ComposeTrain(ShowChance& chance, const TrainDefinition& definition, bool direction,
                                          const Catalogue& catalogue);
 
-void ResolveVehicles(TTrainList& train, const Catalogue& catalogue);
-void LookupVehicle(TTrainObject& vehicle, const TTrainList& train, const Catalogue& catalogue);
-int32_t ResolveGroup(const VehicleGroup& group, int32_t year);
+void ResolveVehicles(RandomGenerator& random, TTrainList& train, const Catalogue& catalogue);
+void LookupVehicle(RandomGenerator& random, TTrainObject& vehicle, const TTrainList& train, const Catalogue& catalogue);
+int32_t ResolveGroup(RandomGenerator& random, const VehicleGroup& group, int32_t year);
 void SetPlainGangways(TTrainObject& vehicle, const Catalogue& catalogue);
-void AddAnimations(TTrainList& train, const Catalogue& catalogue);
+void AddAnimations(RandomGenerator& random, TTrainList& train, const Catalogue& catalogue);
 
 }  // namespace kv

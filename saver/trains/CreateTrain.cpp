@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "saver/base/Random.h"
 #include "saver/trains/Catalogue.h"
 
 namespace kv {
@@ -17,11 +16,11 @@ std::vector<int32_t> TrainsOfCategory(uint8_t category) {
   return trains;
 }
 
-void CarryOut(const TrainStep& step, TTrainList& train) {
+void CarryOut(RandomGenerator& random, const TrainStep& step, TTrainList& train) {
   switch (step.kind) {
     case StepKind::CatalogueVehicle: {
       std::vector<int32_t> modes(step.modes.begin(), step.modes.end());
-      const auto mode = static_cast<uint8_t>(RandomOf(modes));
+      const auto mode = static_cast<uint8_t>(RandomOf(random, modes));
       train.AddCatalogueVehicle(step.vehicle, mode);
       break;
     }
@@ -29,21 +28,21 @@ void CarryOut(const TrainStep& step, TTrainList& train) {
       train.AddPlainVehicle(step.vehicle);
       break;
     case StepKind::OneOf:
-      train.AddRandomPlainVehicle(step.set);
+      train.AddRandomPlainVehicle(random, step.set);
       break;
     case StepKind::Selection: {
       std::vector<int32_t> set = step.set;
-      if (!step.randomMember.empty()) set.push_back(RandomOf(step.randomMember));
-      train.AddRandomSelection(step.count, set);
+      if (!step.randomMember.empty()) set.push_back(RandomOf(random, step.randomMember));
+      train.AddRandomSelection(random, step.count, set);
       break;
     }
     case StepKind::Coin: {
-      const bool blockFirst = Random(2) == 0;
+      const bool blockFirst = random.Random(2) == 0;
       if (blockFirst)
-        for (const TrainStep& s : step.block) CarryOut(s, train);
-      for (const TrainStep& s : step.rest) CarryOut(s, train);
+        for (const TrainStep& s : step.block) CarryOut(random, s, train);
+      for (const TrainStep& s : step.rest) CarryOut(random, s, train);
       if (!blockFirst)
-        for (const TrainStep& s : step.block) CarryOut(s, train);
+        for (const TrainStep& s : step.block) CarryOut(random, s, train);
       break;
     }
   }
@@ -51,20 +50,15 @@ void CarryOut(const TrainStep& step, TTrainList& train) {
 
 }  // namespace
 
-uint8_t& CategoryTrainCounter() {
-  static uint8_t counter = 0;
-  return counter;
-}
-
 // ------------------------------------------------------------ composition
 
-int PickTrainNumber(uint8_t category, bool fixedOrder) {
+int PickTrainNumber(ShowChance& chance, uint8_t category, bool fixedOrder) {
   const std::vector<int32_t> trains = TrainsOfCategory(category);
   if (trains.empty()) return 0;
   // A category of one train neither draws nor moves the counter.
   if (trains.size() == 1) return trains.front();
-  if (!fixedOrder) return RandomOf(trains);
-  uint8_t& counter = CategoryTrainCounter();
+  if (!fixedOrder) return RandomOf(chance.random, trains);
+  uint8_t& counter = chance.categoryTrainCounter;
   counter = counter + 1u > trains.size() ? 1 : counter + 1;
   return trains[counter - 1];
 }
@@ -83,7 +77,7 @@ uint8_t PlaceInCategory(int number) {
   return at == trains.end() ? 0 : static_cast<uint8_t>(at - trains.begin());
 }
 
-std::unique_ptr<TTrainList> ComposeTrain(const TrainDefinition& definition, bool direction,
+std::unique_ptr<TTrainList> ComposeTrain(ShowChance& chance, const TrainDefinition& definition, bool direction,
                                          const Catalogue& catalogue) {
   std::unique_ptr<TTrainList> train;
   try {
@@ -91,20 +85,20 @@ std::unique_ptr<TTrainList> ComposeTrain(const TrainDefinition& definition, bool
     train->TrainNumber = std::to_string(definition.number);
     train->Year = definition.year;
     train->FixedOrientation = definition.fixedOrientation;
-    for (const TrainStep& step : definition.steps) CarryOut(step, *train);
-    if (definition.resetsCounter) CategoryTrainCounter() = 0;
+    for (const TrainStep& step : definition.steps) CarryOut(chance.random, step, *train);
+    if (definition.resetsCounter) chance.categoryTrainCounter = 0;
   } catch (const std::exception&) {
     train = std::make_unique<TTrainList>(direction);
   }
-  ResolveVehicles(*train, catalogue);
-  AddAnimations(*train, catalogue);
+  ResolveVehicles(chance.random, *train, catalogue);
+  AddAnimations(chance.random, *train, catalogue);
   train->JoinGangways();
   return train;
 }
 
-std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool fixedOrder) {
+std::unique_ptr<TTrainList> CreateTrain(ShowChance& chance, uint8_t category, bool direction, bool fixedOrder) {
   if (category < 1 || category > 3) return nullptr;
-  const int number = PickTrainNumber(category, fixedOrder);
+  const int number = PickTrainNumber(chance, category, fixedOrder);
   const std::vector<TrainDefinition>& table = TrainTable();
   const auto it = std::find_if(table.begin(), table.end(),
                                [number](const TrainDefinition& d) { return d.number == number; });
@@ -113,28 +107,28 @@ std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool f
     auto train = std::make_unique<TTrainList>(direction);
     return train;
   }
-  return ComposeTrain(*it, direction, VehicleCatalogue());
+  return ComposeTrain(chance, *it, direction, VehicleCatalogue());
 }
 
-void ResolveVehicles(TTrainList& train, const Catalogue& catalogue) {
+void ResolveVehicles(RandomGenerator& random, TTrainList& train, const Catalogue& catalogue) {
   for (int i = 0; i < train.Count(); ++i) {
     TTrainObject& v = train.Items(i);
     if (v.IsCatalogueVehicle)
-      LookupVehicle(v, train, catalogue);
+      LookupVehicle(random, v, train, catalogue);
     else
       SetPlainGangways(v, catalogue);
   }
 }
 
-int32_t ResolveGroup(const VehicleGroup& group, int32_t year) {
+int32_t ResolveGroup(RandomGenerator& random, const VehicleGroup& group, int32_t year) {
   for (const GroupCondition& c : group.conditions)
-    if (c.years.Contains(year)) return RandomOf(c.candidates);
-  return RandomOf(group.defaults);
+    if (c.years.Contains(year)) return RandomOf(random, c.candidates);
+  return RandomOf(random, group.defaults);
 }
 
-void LookupVehicle(TTrainObject& vehicle, const TTrainList& train, const Catalogue& catalogue) {
+void LookupVehicle(RandomGenerator& random, TTrainObject& vehicle, const TTrainList& train, const Catalogue& catalogue) {
   if (const VehicleGroup* group = catalogue.Group(vehicle.VehicleNumber))
-    vehicle.VehicleNumber = ResolveGroup(*group, train.Year);
+    vehicle.VehicleNumber = ResolveGroup(random, *group, train.Year);
   vehicle.PictureNumber = vehicle.VehicleNumber;
   vehicle.DefaultPantographMode = 1;
   if (!train.Direction) {
@@ -150,7 +144,7 @@ void LookupVehicle(TTrainObject& vehicle, const TTrainList& train, const Catalog
   vehicle.PictureNumber = entry->picture != 0 ? entry->picture : entry->vehicle;
   for (const PictureYearRule& rule : entry->pictureRules) {
     if (rule.years.Contains(train.Year)) {
-      vehicle.PictureNumber = RandomOf(rule.pictures);
+      vehicle.PictureNumber = RandomOf(random, rule.pictures);
       break;
     }
   }
@@ -183,20 +177,20 @@ void SetPlainGangways(TTrainObject& vehicle, const Catalogue& catalogue) {
   }
 }
 
-void AddAnimations(TTrainList& train, const Catalogue& catalogue) {
+void AddAnimations(RandomGenerator& random, TTrainList& train, const Catalogue& catalogue) {
   for (int i = 0; i < train.Count(); ++i) {
     TTrainObject& v = train.Items(i);
     if (v.IsCatalogueVehicle) {
       for (const AnimationSet& set : catalogue.animationSets) {
         if (!set.Applies(v.VehicleNumber)) continue;
         for (const AnimationPart& p : set.parts)
-          v.Animations.AddAnimation(p.strip, p.x, p.top, p.frameCount, p.period, 0);
+          v.Animations.AddAnimation(random, p.strip, p.x, p.top, p.frameCount, p.period, 0);
         break;
       }
     } else {
       for (const PlainAnimation& a : catalogue.plainAnimations) {
         if (a.vehicle == v.VehicleNumber && a.direction == train.Direction)
-          v.Animations.AddAnimation(a.part.strip, a.part.x, a.part.top, a.part.frameCount,
+          v.Animations.AddAnimation(random, a.part.strip, a.part.x, a.part.top, a.part.frameCount,
                                     a.part.period, 0);
       }
     }

@@ -6,21 +6,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "saver/trains/ShowChance.h"
 #include "saver/trains/TrainObjects.h"
 
 namespace kv {
 
 // A new train of the category (1, 2 or 3), or nullptr for any other
-// category. direction: true when the train runs rightwards. fixedOrder: take
-// the next train of the category instead of a random one. A definition that
+// category, drawn from the show's chance. direction: true when the train
+// runs rightwards. fixedOrder: take the next train of the category (after
+// chance.categoryTrainCounter) instead of a random one. A definition that
 // fails gives an empty train of the same direction (no vehicles, empty
 // TrainNumber, Year 1997).
-std::unique_ptr<TTrainList> CreateTrain(uint8_t category, bool direction, bool fixedOrder);
-
-// The place within its category of the train last composed in the fixed
-// order; one per process, 0 at start, not reset by a new show. The last
-// train of each category sets it back to 0.
-uint8_t& CategoryTrainCounter();
+std::unique_ptr<TTrainList> CreateTrain(ShowChance& chance, uint8_t category, bool direction, bool fixedOrder);
 
 // How many trains the train table holds; they are numbered 1 to TrainCount().
 int TrainCount();
@@ -29,7 +26,8 @@ int TrainCount();
 // a number without a row.
 uint8_t TrainCategory(int number);
 // Where train `number` stands among its category's trains, from 0: the
-// CategoryTrainCounter value after which the fixed order composes it next.
+// ShowChance::categoryTrainCounter after which the fixed order composes it
+// next.
 uint8_t PlaceInCategory(int number);
 
 }  // namespace kv

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "saver/base/Random.h"
 
 namespace kv {
 namespace {
@@ -23,7 +22,7 @@ const TAnimObject& TAnimList::Items(int i) const {
   return At(items_, i, "animation index out of range");
 }
 
-TAnimObject& TAnimList::AddAnimation(int32_t stripPicture, uint16_t x, uint16_t top,
+TAnimObject& TAnimList::AddAnimation(RandomGenerator& random, int32_t stripPicture, uint16_t x, uint16_t top,
                                      uint8_t frameCount, uint8_t period, int32_t vehiclePosition) {
   if (frameCount == 0) throw ModelRangeError("an animated part needs at least one frame");
   if (vehiclePosition < 0 || vehiclePosition > 65535)
@@ -35,7 +34,7 @@ TAnimObject& TAnimList::AddAnimation(int32_t stripPicture, uint16_t x, uint16_t 
   part->FrameCount = frameCount;
   part->Period = period;
   part->VehiclePosition = static_cast<uint16_t>(vehiclePosition);
-  part->Frame = static_cast<uint8_t>(Random(frameCount));
+  part->Frame = static_cast<uint8_t>(random.Random(frameCount));
   part->Countdown = period;
   items_.push_back(std::move(part));
   return *items_.back();
@@ -62,11 +61,11 @@ TTrainObject& TTrainList::AddPlainVehicle(int32_t vehicleNumber) {
   return AddVehicle(false, vehicleNumber, 0);
 }
 
-TTrainObject& TTrainList::AddRandomPlainVehicle(std::span<const int32_t> numbers) {
-  return AddPlainVehicle(RandomOf(numbers));
+TTrainObject& TTrainList::AddRandomPlainVehicle(RandomGenerator& random, std::span<const int32_t> numbers) {
+  return AddPlainVehicle(RandomOf(random, numbers));
 }
 
-void TTrainList::AddRandomSelection(int count, std::span<const int32_t> numbers) {
+void TTrainList::AddRandomSelection(RandomGenerator& random, int count, std::span<const int32_t> numbers) {
   if (numbers.size() > kMaxSelectionSet)
     throw ModelRangeError("a selection set holds at most 255 numbers");
   for (int32_t n : numbers) {
@@ -77,7 +76,7 @@ void TTrainList::AddRandomSelection(int count, std::span<const int32_t> numbers)
   uint32_t n = static_cast<uint32_t>(work.size());
   int k = std::min<int>(count, static_cast<int>(n));
   while (k > 0 && n > 0) {
-    uint32_t i = Random(n);
+    uint32_t i = random.Random(n);
     AddPlainVehicle(work[i]);
     work[i] = work[n - 1];
     --n;
@@ -131,10 +130,10 @@ void TTrainList::ComputePositions() {
   }
 }
 
-int32_t RandomOf(std::span<const int32_t> numbers) {
+int32_t RandomOf(RandomGenerator& random, std::span<const int32_t> numbers) {
   if (numbers.empty()) throw ModelRangeError("RandomOf needs at least one number");
   if (numbers.size() == 1) return numbers[0];
-  return numbers[Random(static_cast<uint32_t>(numbers.size()))];
+  return numbers[random.Random(static_cast<uint32_t>(numbers.size()))];
 }
 
 }  // namespace kv

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "saver/base/Bitmap.h"
+#include "saver/base/Random.h"
 
 namespace kv {
 
@@ -55,10 +56,10 @@ class TAnimList {
   const TAnimObject& Items(int i) const;
 
   // Appends a part that starts at a random frame (0 .. frameCount - 1, one
-  // random draw) with Countdown = period. A frameCount of 0 or a vehicle
+  // draw of `random`) with Countdown = period. A frameCount of 0 or a vehicle
   // position outside 0..65535 raises ModelRangeError.
-  TAnimObject& AddAnimation(int32_t stripPicture, uint16_t x, uint16_t top, uint8_t frameCount,
-                            uint8_t period, int32_t vehiclePosition);
+  TAnimObject& AddAnimation(RandomGenerator& random, int32_t stripPicture, uint16_t x, uint16_t top,
+                            uint8_t frameCount, uint8_t period, int32_t vehiclePosition);
 
   void Clear() { items_.clear(); }
 
@@ -115,12 +116,12 @@ class TTrainList {
   TTrainObject& AddCatalogueVehicle(int32_t vehicleNumber, uint8_t pantographMode);
   TTrainObject& AddPlainVehicle(int32_t vehicleNumber);
   // One plain vehicle, the number chosen with RandomOf.
-  TTrainObject& AddRandomPlainVehicle(std::span<const int32_t> numbers);
+  TTrainObject& AddRandomPlainVehicle(RandomGenerator& random, std::span<const int32_t> numbers);
   // Up to `count` distinct elements of the set as plain vehicles, in the
   // order drawn (equal numbers count as different elements). A set of more
   // than 255 numbers, or one holding a number outside 0..65535, raises
   // ModelRangeError before anything is appended.
-  void AddRandomSelection(int count, std::span<const int32_t> numbers);
+  void AddRandomSelection(RandomGenerator& random, int count, std::span<const int32_t> numbers);
 
   void Delete(int i);
   void Clear() { items_.clear(); }
@@ -144,9 +145,9 @@ class TTrainList {
 // One number of a non-empty sequence at a uniform random index; a single
 // number comes back without a random draw. An empty sequence raises
 // ModelRangeError.
-int32_t RandomOf(std::span<const int32_t> numbers);
-inline int32_t RandomOf(std::initializer_list<int32_t> numbers) {
-  return RandomOf(std::span<const int32_t>(numbers.begin(), numbers.size()));
+int32_t RandomOf(RandomGenerator& random, std::span<const int32_t> numbers);
+inline int32_t RandomOf(RandomGenerator& random, std::initializer_list<int32_t> numbers) {
+  return RandomOf(random, std::span<const int32_t>(numbers.begin(), numbers.size()));
 }
 
 }  // namespace kv

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/win32/WinText.h"
-#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/config/win32/ConfigDialog.h"
 #include "saver/config/win32/RegistrySettings.h"
@@ -62,7 +61,6 @@ kv::MainMonitorPixelSizes MainMonitorSizes() {
 void Run() {
   Win32Foreground foreground;
   const kv::StartupArgs startup = kv::ParseCommandLine(CommandLineArguments(), foreground);
-  kv::RandomizeFromClock();
   // Picture loading asks whether the screen is a palette device.
   kv::InstallPaletteDeviceProbe();
   kv::LoadSaverSettings();

@@ -19,10 +19,10 @@ SaverSettings WithCategories(bool one, bool two, bool three, int32_t trainType) 
   return s;
 }
 
-std::vector<int> Sequence(const SaverSettings& s, int n) {
+std::vector<int> Sequence(const SaverSettings& s, int n, RandomGenerator& random) {
   uint8_t position = 0;
   std::vector<int> out;
-  for (int i = 0; i < n; ++i) out.push_back(ChooseNextCategory(s, position));
+  for (int i = 0; i < n; ++i) out.push_back(ChooseNextCategory(s, position, random));
   return out;
 }
 
@@ -42,11 +42,11 @@ TEST(CategoryChoiceTest, FixedOrderCycles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int32_t trainType : {1, 3}) {  // 3 is the value when the registry holds none
-      const uint32_t state = RandomState();
+      RandomGenerator random(17);
       EXPECT_EQ(Sequence(WithCategories(c.one, c.two, c.three, trainType),
-                         static_cast<int>(c.expected.size())),
+                         static_cast<int>(c.expected.size()), random),
                 c.expected);
-      EXPECT_EQ(RandomState(), state) << "the fixed order draws no random number";
+      EXPECT_EQ(random.State(), 17u) << "the fixed order draws no random number";
     }
   }
 }
@@ -67,16 +67,17 @@ TEST(CategoryChoiceTest, FixedOrderPositionRunsThroughTheTrainNumbers) {
   expected.push_back(expected[1]);
 
   const SaverSettings s = WithCategories(true, false, true, 1);
+  RandomGenerator random;
   uint8_t position = 0;
   std::vector<int> positions;
   for (size_t i = 0; i < expected.size(); ++i) {
-    ChooseNextCategory(s, position);
+    ChooseNextCategory(s, position, random);
     positions.push_back(position);
   }
   EXPECT_EQ(positions, expected);
   uint8_t none = 0;
   const SaverSettings off = WithCategories(false, false, false, 1);
-  ChooseNextCategory(off, none);
+  ChooseNextCategory(off, none, random);
   EXPECT_EQ(none, firstOfThree);
 }
 
@@ -84,11 +85,11 @@ struct Shares {
   double c1, c2, c3;
 };
 
-Shares Draw(const SaverSettings& s, int n) {
+Shares Draw(const SaverSettings& s, int n, RandomGenerator& random) {
   int counts[8] = {};
   uint8_t position = 0;
   for (int i = 0; i < n; ++i) {
-    const uint8_t c = ChooseNextCategory(s, position);
+    const uint8_t c = ChooseNextCategory(s, position, random);
     EXPECT_GE(c, 1);
     EXPECT_LE(c, 6);
     ++counts[c];
@@ -98,28 +99,28 @@ Shares Draw(const SaverSettings& s, int n) {
 }
 
 TEST(CategoryChoiceTest, RandomOrderFollowsTheWeights) {
-  Randomize(20010101);
+  RandomGenerator random(20010101);
   constexpr int kDraws = 190000;
-  const Shares all = Draw(WithCategories(true, true, true, 0), kDraws);
+  const Shares all = Draw(WithCategories(true, true, true, 0), kDraws, random);
   EXPECT_NEAR(all.c1, 11.0 / 19, 0.005);
   EXPECT_NEAR(all.c2, 2.0 / 19, 0.005);
   EXPECT_NEAR(all.c3, 6.0 / 19, 0.005);
 
-  const Shares oneThree = Draw(WithCategories(true, false, true, 0), kDraws);
+  const Shares oneThree = Draw(WithCategories(true, false, true, 0), kDraws, random);
   EXPECT_NEAR(oneThree.c1, 11.0 / 17, 0.005);
   EXPECT_EQ(oneThree.c2, 0.0);
   EXPECT_NEAR(oneThree.c3, 6.0 / 17, 0.005);
 
-  const Shares onlyTwo = Draw(WithCategories(false, true, false, 0), 1000);
+  const Shares onlyTwo = Draw(WithCategories(false, true, false, 0), 1000, random);
   EXPECT_EQ(onlyTwo.c2, 1.0);
 }
 
 TEST(CategoryChoiceTest, RandomOrderEdgeSettings) {
-  Randomize(5);
+  RandomGenerator random(5);
   uint8_t position = 0;
   // No category on: category 3, as in the fixed order.
   for (int i = 0; i < 50; ++i)
-    EXPECT_EQ(ChooseNextCategory(WithCategories(false, false, false, 0), position), 3);
+    EXPECT_EQ(ChooseNextCategory(WithCategories(false, false, false, 0), position, random), 3);
 
   // A weight beyond the 11 slots of a block must not spill into the
   // neighbouring category's block: both stay at 11 against 11.
@@ -128,19 +129,19 @@ TEST(CategoryChoiceTest, RandomOrderEdgeSettings) {
   heavy.PriorityH0mD = 11;
   int ones = 0;
   constexpr int kDraws = 40000;
-  for (int i = 0; i < kDraws; ++i) ones += ChooseNextCategory(heavy, position) == 1;
+  for (int i = 0; i < kDraws; ++i) ones += ChooseNextCategory(heavy, position, random) == 1;
   EXPECT_NEAR(ones / double(kDraws), 0.5, 0.01);
 
   // A switched-on category with weight 0 is never chosen.
   SaverSettings zero = WithCategories(true, true, false, 0);
   zero.PriorityH0mD = 0;
-  for (int i = 0; i < 500; ++i) EXPECT_EQ(ChooseNextCategory(zero, position), 1);
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(ChooseNextCategory(zero, position, random), 1);
 
   // Categories 4 to 6 take part when switched on; 7 never does.
   SaverSettings extra = WithCategories(false, false, false, 0);
   extra.CompanyFO = true;
   extra.CompanyDFB = true;
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(ChooseNextCategory(extra, position), 6);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(ChooseNextCategory(extra, position, random), 6);
 }
 
 }  // namespace

@@ -15,11 +15,18 @@
 namespace kv {
 namespace {
 
-// Composes train `number` through the fixed order: the counter is set so
-// that the category's next train is the one wanted.
-std::unique_ptr<TTrainList> ComposeNumber(int number, bool direction) {
-  CategoryTrainCounter() = PlaceInCategory(number);
-  return CreateTrain(TrainCategory(number), direction, true);
+// Composes train `number` through the fixed order, drawing from the
+// chance: its counter is set so that the category's next train is the one
+// wanted.
+std::unique_ptr<TTrainList> ComposeNumber(ShowChance& chance, int number, bool direction) {
+  chance.categoryTrainCounter = PlaceInCategory(number);
+  return CreateTrain(chance, TrainCategory(number), direction, true);
+}
+
+// The same from a show seeded with `seed`.
+std::unique_ptr<TTrainList> ComposeNumber(int number, bool direction, uint32_t seed = 1) {
+  ShowChance chance(seed);
+  return ComposeNumber(chance, number, direction);
 }
 
 std::vector<int32_t> Numbers(const TTrainList& train) {
@@ -52,11 +59,11 @@ TEST(CreateTrainTest, CategoryAndPlaceComeFromTheTable) {
 }
 
 TEST(CreateTrainTest, CategoryOutsideOneToThreeGivesNoTrain) {
-  CategoryTrainCounter() = 4;
-  const uint32_t state = RandomState();
-  for (uint8_t category : {0, 4, 7, 255}) EXPECT_EQ(CreateTrain(category, true, false), nullptr);
-  EXPECT_EQ(RandomState(), state);
-  EXPECT_EQ(CategoryTrainCounter(), 4);
+  ShowChance chance(5);
+  chance.categoryTrainCounter = 4;
+  for (uint8_t category : {0, 4, 7, 255}) EXPECT_EQ(CreateTrain(chance, category, true, false), nullptr);
+  EXPECT_EQ(chance.random.State(), 5u);
+  EXPECT_EQ(chance.categoryTrainCounter, 4);
 }
 
 TEST(CreateTrainTest, EveryTrainHasItsNumberYearAndCategory) {
@@ -76,10 +83,8 @@ TEST(CreateTrainTest, EveryTrainHasItsNumberYearAndCategory) {
 TEST(CreateTrainTest, TrainTwoCoinPutsTheWagonBeforeOrAfterTheLoco) {
   std::set<int> seen;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    Randomize(seed);
-    const uint32_t coin = Random(2);  // the definition's first and only draw before mode 6
-    Randomize(seed);
-    auto train = ComposeNumber(2, true);
+    const uint32_t coin = RandomGenerator(seed).Random(2);  // the definition's first and only draw before mode 6
+    auto train = ComposeNumber(2, true, seed);
     ASSERT_EQ(train->Count(), 2);
     const std::vector<int32_t> expected =
         coin == 0 ? std::vector<int32_t>{10630, 10185} : std::vector<int32_t>{10185, 10630};
@@ -96,11 +101,11 @@ TEST(CreateTrainTest, TrainSevenHasTheSameWagonThreeTimes) {
 }
 
 TEST(CreateTrainTest, TrainEightFirstModeIsSevenOrThreeEvenly) {
-  Randomize(808);
+  ShowChance chance(808);
   std::map<int, int> modes;
   constexpr int kTrains = 4000;
   for (int i = 0; i < kTrains; ++i) {
-    auto train = ComposeNumber(8, i % 2 == 0);
+    auto train = ComposeNumber(chance, 8, i % 2 == 0);
     ++modes[train->Items(0).PantographMode];
     EXPECT_EQ(train->Items(1).PantographMode, 7);
   }
@@ -168,9 +173,9 @@ TEST(CreateTrainTest, GroupAndYearRulesOfTheRealData) {
     EXPECT_EQ(t->Items(0).Animations.Items(1).StripPicture, 20279);
   }
   // Picture year rule with two candidates in train 6.
-  Randomize(66);
+  ShowChance chance(66);
   std::set<int32_t> pictures;
-  for (int i = 0; i < 60; ++i) pictures.insert(ComposeNumber(6, true)->Items(0).PictureNumber);
+  for (int i = 0; i < 60; ++i) pictures.insert(ComposeNumber(chance, 6, true)->Items(0).PictureNumber);
   EXPECT_EQ(pictures, (std::set<int32_t>{10130, 10131}));
 }
 
@@ -208,10 +213,10 @@ TEST(CreateTrainTest, LookupCompletesCatalogueVehicles) {
 TEST(CreateTrainTest, GangwaysOfRealTrains) {
   // Train 9 rightwards: picture order is the reverse of the list; the
   // railcar's one gangway (left end) faces the coaches.
-  Randomize(909);
+  ShowChance chance(909);
   for (int round = 0; round < 10; ++round) {
     for (bool direction : {true, false}) {
-      auto t9 = ComposeNumber(9, direction);
+      auto t9 = ComposeNumber(chance, 9, direction);
       ASSERT_EQ(t9->Count(), 6);
       const TTrainObject& railcar = t9->Items(0);
       EXPECT_EQ(railcar.LeftGangway, direction ? 2 : 1);
@@ -239,9 +244,8 @@ TEST(CreateTrainTest, GangwaysOfRealTrains) {
     }
   }
   // Train 12's baggage van has a gangway at its left end only.
-  Randomize(1212);
   for (int round = 0; round < 10; ++round) {
-    auto t12 = ComposeNumber(12, true);
+    auto t12 = ComposeNumber(chance, 12, true);
     for (int i = 0; i < t12->Count(); ++i) {
       const TTrainObject& v = t12->Items(i);
       if (v.VehicleNumber == 12203) {
@@ -270,9 +274,9 @@ TEST(CreateTrainTest, PlainAnimationsDependOnDirection) {
 TEST(CreateTrainTest, TrainSixCoinAndRandomMember) {
   std::set<std::vector<int32_t>> shapes;
   std::set<int32_t> thirdMembers;
-  Randomize(606);
+  ShowChance chance(606);
   for (int i = 0; i < 200; ++i) {
-    auto t6 = ComposeNumber(6, true);
+    auto t6 = ComposeNumber(chance, 6, true);
     ASSERT_EQ(t6->Count(), 6);
     std::vector<int32_t> shape;  // 1 for panorama coaches, 2 for the others
     for (int k = 1; k < 6; ++k) {
@@ -290,52 +294,57 @@ TEST(CreateTrainTest, TrainSixCoinAndRandomMember) {
   EXPECT_EQ(thirdMembers, (std::set<int32_t>{10233, 10234}));
 }
 
-TEST(CreateTrainTest, FixedOrderOverTwoShows) {
+// The category cycle and the train counter of one chance run through the
+// table together; a second show with a chance of its own does the same
+// whatever the first has composed, and a chance handed on goes on where it
+// stood.
+TEST(CreateTrainTest, FixedOrderOfEachChance) {
   SaverSettings settings;  // all three categories on, TrainType 3
-  CategoryTrainCounter() = 0;
-  auto show = [&](int trains) {
-    uint8_t orderPosition = 0;  // a new window starts the cycle again
+  auto compose = [&](ShowChance& chance, int trains) {
     std::vector<std::string> numbers;
     for (int i = 0; i < trains; ++i) {
-      const uint8_t category = ChooseNextCategory(settings, orderPosition);
-      numbers.push_back(CreateTrain(category, i % 2 == 0, settings.TrainType != 0)->TrainNumber);
+      const uint8_t category = ChooseNextCategory(settings, chance.orderPosition, chance.random);
+      numbers.push_back(CreateTrain(chance, category, i % 2 == 0, settings.TrainType != 0)->TrainNumber);
     }
     return numbers;
   };
-  EXPECT_EQ(show(3), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(show(19), (std::vector<std::string>{"4", "5", "6", "7", "8", "9", "10", "11", "1",
-                                                "2", "3", "12", "13", "14", "15", "16", "17",
-                                                "18", "1"}));
+  const std::vector<std::string> all = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9", "10",
+                                        "11", "12", "13", "14", "15", "16", "17", "18", "1"};
+  ShowChance first(7, 0), second(7, 1);
+  EXPECT_EQ(compose(first, 3), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(compose(second, 19), all);
+  ShowChance handedOn = first;
+  EXPECT_EQ(compose(handedOn, 3), (std::vector<std::string>{"4", "5", "6"}));
 }
 
 TEST(CreateTrainTest, CounterResetsAfterTheLastTrainOfEachCategory) {
+  ShowChance chance(3);
   for (int number : {11, 12, 18}) {
-    ComposeNumber(number, true);
-    EXPECT_EQ(CategoryTrainCounter(), 0) << number;
+    ComposeNumber(chance, number, true);
+    EXPECT_EQ(chance.categoryTrainCounter, 0) << number;
   }
-  ComposeNumber(17, true);
-  EXPECT_EQ(CategoryTrainCounter(), 5);
+  ComposeNumber(chance, 17, true);
+  EXPECT_EQ(chance.categoryTrainCounter, 5);
   // In the random order only trains 11, 12 and 18 touch the counter.
-  Randomize(3);
   for (int i = 0; i < 200; ++i) {
-    CategoryTrainCounter() = 4;
-    const std::string number = CreateTrain(i % 2 == 0 ? 1 : 3, true, false)->TrainNumber;
-    EXPECT_EQ(CategoryTrainCounter(), number == "11" || number == "18" ? 0 : 4) << number;
+    chance.categoryTrainCounter = 4;
+    const std::string number = CreateTrain(chance, i % 2 == 0 ? 1 : 3, true, false)->TrainNumber;
+    EXPECT_EQ(chance.categoryTrainCounter, number == "11" || number == "18" ? 0 : 4) << number;
   }
-  CategoryTrainCounter() = 4;
-  CreateTrain(2, true, false);
-  EXPECT_EQ(CategoryTrainCounter(), 0);
+  chance.categoryTrainCounter = 4;
+  CreateTrain(chance, 2, true, false);
+  EXPECT_EQ(chance.categoryTrainCounter, 0);
 }
 
 TEST(CreateTrainTest, RandomOrderTrainShares) {
   SaverSettings settings;
   settings.TrainType = 0;
-  Randomize(1919);
+  ShowChance chance(1919);
   std::map<std::string, int> counts;
   constexpr int kTrains = 190000;
   uint8_t position = 0;
   for (int i = 0; i < kTrains; ++i)
-    ++counts[CreateTrain(ChooseNextCategory(settings, position), true, false)->TrainNumber];
+    ++counts[CreateTrain(chance, ChooseNextCategory(settings, position, chance.random), true, false)->TrainNumber];
   ASSERT_EQ(counts.size(), 18u);
   for (const auto& [number, count] : counts) {
     const double expected = number == "12" ? 2.0 / 19 : 1.0 / 19;
@@ -352,8 +361,9 @@ TEST(CreateTrainTest, FailingDefinitionGivesTheEmptyTrain) {
   };
   for (const TrainDefinition& d : failing) {
     for (bool direction : {true, false}) {
-      CategoryTrainCounter() = 2;
-      auto train = ComposeTrain(d, direction, catalogue);
+      ShowChance chance;
+      chance.categoryTrainCounter = 2;
+      auto train = ComposeTrain(chance, d, direction, catalogue);
       ASSERT_NE(train, nullptr);
       EXPECT_EQ(train->Count(), 0);
       EXPECT_TRUE(train->TrainNumber.empty());
@@ -370,21 +380,20 @@ TEST(CreateTrainTest, ResolveGroupByYear) {
       .conditions = {{.years = {1990, 1998}, .candidates = {501}},
                      {.years = {1995, 2005}, .candidates = {502, 503, 503}}},
       .defaults = {504, 505}};
-  const uint32_t before = RandomState();
-  EXPECT_EQ(ResolveGroup(group, 1997), 501);  // first matching condition; one candidate, no draw
-  EXPECT_EQ(RandomState(), before);
-  Randomize(44);
+  RandomGenerator random(44);
+  EXPECT_EQ(ResolveGroup(random, group, 1997), 501);  // first matching condition; one candidate, no draw
+  EXPECT_EQ(random.State(), 44u);
   std::map<int32_t, int> counts;
   constexpr int kDraws = 30000;
-  for (int i = 0; i < kDraws; ++i) ++counts[ResolveGroup(group, 2000)];
+  for (int i = 0; i < kDraws; ++i) ++counts[ResolveGroup(random, group, 2000)];
   EXPECT_EQ(counts.size(), 2u);
   EXPECT_NEAR(counts[503] / double(kDraws), 2.0 / 3, 0.015);  // a repeated candidate weighs double
   std::set<int32_t> outside;
-  for (int i = 0; i < 100; ++i) outside.insert(ResolveGroup(group, 1980));
+  for (int i = 0; i < 100; ++i) outside.insert(ResolveGroup(random, group, 1980));
   EXPECT_EQ(outside, (std::set<int32_t>{504, 505}));
   VehicleGroup empty;
   empty.group = 600;
-  EXPECT_THROW(ResolveGroup(empty, 1997), ModelRangeError);
+  EXPECT_THROW(ResolveGroup(random, empty, 1997), ModelRangeError);
 }
 
 TEST(CreateTrainTest, LookupWithoutEntryKeepsTheVehicleNumberAsPicture) {
@@ -393,7 +402,8 @@ TEST(CreateTrainTest, LookupWithoutEntryKeepsTheVehicleNumberAsPicture) {
   TTrainList left(false);
   TTrainObject& v = left.AddCatalogueVehicle(40, 7);
   v.LeftGangway = 1;  // kept: only an entry's gangways overwrite
-  LookupVehicle(v, left, catalogue);
+  RandomGenerator random;
+  LookupVehicle(random, v, left, catalogue);
   // The mirror number replaces the vehicle, the picture stays the original
   // number when the mirror has no entry of its own.
   EXPECT_EQ(v.VehicleNumber, 41);

@@ -18,9 +18,7 @@ std::unique_ptr<Bitmap> MakeLogo(int w, int h) {
 
 class FadeLogoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Randomize(99);
-  }
+  RandomGenerator random{99};
 
   // Left and right edge (exclusive) of the non-black pixels in the logo's
   // middle row; {0, 0} when there are none.
@@ -48,7 +46,7 @@ class FadeLogoTest : public ::testing::Test {
 TEST_F(FadeLogoTest, A186WideLogoGrowsAndShrinksIn47StepsEach) {
   Bitmap screen(800, 600);
   MemoryCanvas canvas(screen);
-  TFadeLogo logo(canvas, MakeLogo(186, 46));
+  TFadeLogo logo(canvas, random, MakeLogo(186, 46));
 
   EXPECT_EQ(StepsToFinish(logo), 47);
   EXPECT_TRUE(logo.Shrinking());
@@ -73,7 +71,7 @@ TEST_F(FadeLogoTest, A184WideLogoReachesExactlyItsFullSize) {
   MemoryCanvas canvas(screen);
   auto picture = MakeLogo(184, 40);
   const Bitmap original = *picture;
-  TFadeLogo logo(canvas, std::move(picture));
+  TFadeLogo logo(canvas, random, std::move(picture));
   EXPECT_EQ(StepsToFinish(logo), 47);
   EXPECT_EQ(logo.SizeStep(), 46);
   for (int y = 0; y < 40; ++y)
@@ -83,7 +81,7 @@ TEST_F(FadeLogoTest, A184WideLogoReachesExactlyItsFullSize) {
 TEST_F(FadeLogoTest, RepaintDrawsTheCurrentSizeAndCanEndTheShrinking) {
   Bitmap screen(400, 300);
   MemoryCanvas canvas(screen);
-  TFadeLogo logo(canvas, MakeLogo(40, 20));  // grows c = 0..10, shrinks 10..0
+  TFadeLogo logo(canvas, random, MakeLogo(40, 20));  // grows c = 0..10, shrinks 10..0
   for (int n = 0; n < 5; ++n) logo.Step();
   screen.Fill(kBlack);
   logo.Paint();
@@ -113,10 +111,10 @@ TEST_F(FadeLogoTest, PlacedInsideTheWindowOrAtZeroWhenItDoesNotFit) {
   };
   for (const Case& c : cases) {
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
-      Randomize(seed);
+      random = RandomGenerator(seed);
       Bitmap screen(c.windowW, c.windowH);
       MemoryCanvas canvas(screen);
-      TFadeLogo logo(canvas, MakeLogo(c.logoW, c.logoH));
+      TFadeLogo logo(canvas, random, MakeLogo(c.logoW, c.logoH));
       if (c.xAtZero) EXPECT_EQ(logo.X(), 0);
       else EXPECT_LE(logo.X() + c.logoW, c.windowW - 1);
       if (c.yAtZero) EXPECT_EQ(logo.Y(), 0);
@@ -134,7 +132,7 @@ TEST_F(FadeLogoTest, OnAPaletteScreenSelectsItsPaletteAndRestoresThePreviousOne)
   canvas.SelectBackgroundPalette(other);
   const std::string previous = "restore " + std::to_string(reinterpret_cast<PaletteToken>(&other));
   SetPaletteDeviceProbe([] { return true; });
-  TFadeLogo logo(canvas, MakeLogo(40, 20));
+  TFadeLogo logo(canvas, random, MakeLogo(40, 20));
   SetPaletteDeviceProbe(nullptr);
   logo.Step();
   logo.Release();

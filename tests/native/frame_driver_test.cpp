@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
-#include "saver/base/Random.h"
+#include "saver/graphics/Train.h"
 #include "saver/trains/CreateTrain.h"
 
 namespace kv {
@@ -75,11 +78,6 @@ TEST(FrameGridTest, ExactRateOverAMinute) {
 
 class FrameDriverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Randomize(7);
-    CategoryTrainCounter() = 0;
-  }
-
   static ScreenLayout OneMonitor(int w, int h, int32_t pixelSize = 1) {
     return LayoutScreens({MonitorArea{Rect{0, 0, w, h}, true}}, 0, pixelSize);
   }
@@ -136,9 +134,7 @@ struct FrameCounter : BitmapScreen {
 TEST_F(FrameDriverTest, WakesOnEveryFrameWhileSomethingMoves) {
   for (RefreshRate rate : {k5994, RefreshRate{60, 1}, RefreshRate{144, 1}}) {
     SCOPED_TRACE(rate.numerator);
-    Randomize(7);
-    CategoryTrainCounter() = 0;
-    FrameDriver driver(OneMonitor(640, 480), Settings(6, 0), rate);
+    FrameDriver driver(OneMonitor(640, 480), Settings(6, 0), 7, rate);
     FrameCounter screen(driver.GetStage().Layout().virtualScreen);
     const FrameGrid grid(rate);
     driver.Start(0);
@@ -160,7 +156,7 @@ TEST_F(FrameDriverTest, WakesOnEveryFrameWhileSomethingMoves) {
 // In a dark pause nothing moves: after its dark frame the driver sleeps
 // until the pause ends. The player's rate (every wake) sleeps until each step.
 TEST_F(FrameDriverTest, SleepsUntilTheNextStepWhenNothingMoves) {
-  FrameDriver driver(OneMonitor(640, 480), Settings(4, 5), RefreshRate{60, 1});
+  FrameDriver driver(OneMonitor(640, 480), Settings(4, 5), 7, RefreshRate{60, 1});
   BitmapScreen screen(driver.GetStage().Layout().virtualScreen);
   driver.Start(1000);
   ASSERT_EQ(driver.GetStage().Show(0).Mode(), ShowMode::Darkness);
@@ -170,7 +166,7 @@ TEST_F(FrameDriverTest, SleepsUntilTheNextStepWhenNothingMoves) {
   // Waking early does nothing.
   EXPECT_EQ(driver.Wake(2 * kSecond, screen), pauseEnd);
 
-  FrameDriver player(OneMonitor(640, 480), Settings(4, 0), kEveryWake);
+  FrameDriver player(OneMonitor(640, 480), Settings(4, 0), 7, kEveryWake);
   BitmapScreen playerScreen(player.GetStage().Layout().virtualScreen);
   player.Start(0);
   Micros now = 0;
@@ -187,9 +183,7 @@ TEST_F(FrameDriverTest, SleepsUntilTheNextStepWhenNothingMoves) {
 TEST_F(FrameDriverTest, AStallStartsANewGridWithoutABurst) {
   for (bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "locked to the blanks" : "free");
-    Randomize(7);
-    CategoryTrainCounter() = 0;
-    FrameDriver driver(OneMonitor(640, 480), Settings(6, 0), k5994);
+    FrameDriver driver(OneMonitor(640, 480), Settings(6, 0), 7, k5994);
     const Micros blank = 4321;
     if (locked) driver.LockToVerticalBlank(blank);
     FrameCounter screen(driver.GetStage().Layout().virtualScreen);
@@ -215,9 +209,7 @@ TEST_F(FrameDriverTest, AStallStartsANewGridWithoutABurst) {
 TEST_F(FrameDriverTest, PauseRunsNothingAndResumeGoesOnWithoutABurst) {
   const Micros pauseAt = 3 * kSecond, pauseFor = 30 * kSecond, lookAt = 2 * kSecond;
   auto run = [&](bool pause, Tally& tally, long& stepsOnResume) {
-    Randomize(9);
-    CategoryTrainCounter() = 0;
-    auto driver = std::make_unique<FrameDriver>(OneMonitor(640, 480), Settings(6, 1), RefreshRate{60, 1});
+    auto driver = std::make_unique<FrameDriver>(OneMonitor(640, 480), Settings(6, 1), 9, RefreshRate{60, 1});
     driver->SetObserver(&tally);
     BitmapScreen screen(driver->GetStage().Layout().virtualScreen);
     driver->Start(0);
@@ -253,14 +245,11 @@ TEST_F(FrameDriverTest, PauseRunsNothingAndResumeGoesOnWithoutABurst) {
 // The driver makes each train ahead in its dark pause, and the show is
 // pixel for pixel the one a stage without preparation runs.
 TEST_F(FrameDriverTest, APreparedTrainRunsTheSameShow) {
-  Randomize(3);
-  CategoryTrainCounter() = 0;
-  FrameDriver driver(OneMonitor(640, 480), Settings(5, 1), RefreshRate{60, 1});
+  FrameDriver driver(OneMonitor(640, 480), Settings(5, 1), 3, RefreshRate{60, 1});
   Tally tally;
   driver.SetObserver(&tally);
   BitmapScreen screen(driver.GetStage().Layout().virtualScreen);
-  // The plain stage draws from the same generator: each run starts from the
-  // seed it would have found.
+  // The plain stage's show starts from the same seed.
   std::vector<uint64_t> prepared;
   std::vector<Micros> times;
   driver.Start(0);
@@ -268,7 +257,7 @@ TEST_F(FrameDriverTest, APreparedTrainRunsTheSameShow) {
   Micros now = 0;
   ShowMode last = driver.GetStage().Show(0).Mode();
   while (now < 25 * kSecond) {
-    const bool wasPrepared = driver.GetStage().Show(0).TrainPrepared();
+    const bool wasPrepared = driver.GetStage().Sequence(0).TrainPrepared();
     const Micros at = now;
     now = driver.Wake(at, screen);
     const ShowMode mode = driver.GetStage().Show(0).Mode();
@@ -282,14 +271,76 @@ TEST_F(FrameDriverTest, APreparedTrainRunsTheSameShow) {
   EXPECT_GE(runsStartedPrepared, 2);
   EXPECT_GE(tally.preparations, runsStartedPrepared);
 
-  Randomize(3);
-  CategoryTrainCounter() = 0;
-  Stage stage(OneMonitor(640, 480), Settings(5, 1));
+  Stage stage(OneMonitor(640, 480), Settings(5, 1), 3);
   stage.Start(0);
   ASSERT_GT(times.size(), 50u);
   for (size_t i = 0; i < times.size(); ++i) {
     stage.Advance(times[i]);
     ASSERT_EQ(Fingerprint(stage.Picture(0)), prepared[i]) << "at " << times[i] << " us";
+  }
+}
+
+// What each show of a layout does with its trains: the numbers it runs, and
+// whether each run took the train its show made ahead in the dark pause.
+struct TrainRuns : FrameObserver {
+  explicit TrainRuns(const Stage& stage)
+      : stage(stage), numbers(stage.ShowCount()), madeAhead(stage.ShowCount()), waiting(stage.ShowCount()),
+        starting(stage.ShowCount(), false) {}
+  void PreparationEnds(size_t show) override { madeAhead[show] = stage.Sequence(show).PreparedTrainRun(); }
+  void StepRan(size_t show, Micros, ShowMode before) override {
+    const ShowSequence& s = stage.Sequence(show);
+    if (before == ShowMode::TracksIn && s.Mode() == ShowMode::TrainRun) {
+      // The tracks lie: the train made ahead must still wait for its run.
+      waiting[show] = s.TrainPrepared() && s.PreparedTrainRun() == madeAhead[show] ? madeAhead[show] : nullptr;
+      starting[show] = true;
+    } else if (before == ShowMode::TrainRun && starting[show]) {
+      starting[show] = false;
+      ASSERT_NE(s.Train(), nullptr);
+      numbers[show].push_back(std::stoi(s.Train()->GetDescription()));
+      composedOnTheFrame += !waiting[show] || s.Train() != waiting[show];
+    }
+  }
+  // The fewest trains any show has run.
+  size_t Fewest() const {
+    size_t fewest = SIZE_MAX;
+    for (const auto& n : numbers) fewest = std::min(fewest, n.size());
+    return fewest;
+  }
+  const Stage& stage;
+  std::vector<std::vector<int>> numbers;
+  std::vector<const TTrain*> madeAhead, waiting;
+  std::vector<bool> starting;  // the next step is a run's first
+  long composedOnTheFrame = 0;
+};
+
+// Two monitors, each its own show, in the fixed order: each show runs the
+// trains 1, 2, 3 ... of the table in its own sequence, whatever the other
+// draws meanwhile, and every train is the one its show made ahead in the
+// dark pause (none is composed on the frame), with laid and faded tracks.
+TEST_F(FrameDriverTest, TwoShowsEachRunTheFixedOrderOnTrainsMadeAhead) {
+  const ScreenLayout layout = LayoutScreens(
+      {MonitorArea{Rect{0, 0, 640, 480}, true}, MonitorArea{Rect{640, 0, 1440, 600}, false}}, 0, 1);
+  ASSERT_EQ(layout.shows.size(), 2u);
+  std::vector<int> expected;
+  for (int n = 1; n <= TrainCount() + 2; ++n) expected.push_back((n - 1) % TrainCount() + 1);
+  for (bool lay : {true, false}) {
+    SCOPED_TRACE(lay ? "laid tracks" : "faded tracks");
+    SaverSettings settings = Settings(6, 1);
+    settings.TrackMethod = lay;
+    FrameDriver driver(layout, settings, 11, RefreshRate{60, 1});
+    TrainRuns runs(driver.GetStage());
+    driver.SetObserver(&runs);
+    BitmapScreen screen(layout.virtualScreen);
+    driver.Start(0);
+    for (Micros now = 0; runs.Fewest() < expected.size() && !HasFatalFailure();) {
+      now = driver.Wake(now, screen);
+      ASSERT_FALSE(driver.Stopped()) << driver.GetStage().FailureText();
+    }
+    for (size_t show = 0; show < 2; ++show) {
+      runs.numbers[show].resize(expected.size());
+      EXPECT_EQ(runs.numbers[show], expected) << "show " << show;
+    }
+    EXPECT_EQ(runs.composedOnTheFrame, 0);
   }
 }
 
@@ -302,7 +353,7 @@ TEST_F(FrameDriverTest, PresentedRectanglesKeepTheScreenEqualToThePictures) {
       {MonitorArea{Rect{0, 0, 640, 480}, true}, MonitorArea{Rect{-1280, 100, 0, 1060}, false}}, 0, 2);
   ASSERT_EQ(layout.shows.size(), 2u);
   ASSERT_EQ(layout.shows[1].factor, 2);
-  FrameDriver driver(layout, Settings(6, 0), RefreshRate{75, 1});
+  FrameDriver driver(layout, Settings(6, 0), 7, RefreshRate{75, 1});
   BitmapScreen screen(layout.virtualScreen, Rgb(1, 2, 3));
   driver.Start(0);
   long frames = 0, wrong = 0;
@@ -330,7 +381,7 @@ TEST_F(FrameDriverTest, SeedsThePicturesFromTheDesktop) {
       {MonitorArea{Rect{0, 0, 600, 400}, true}, MonitorArea{Rect{-1280, 0, 0, 960}, false}}, 0, 2);
   ASSERT_EQ(layout.shows.size(), 2u);
   ASSERT_EQ(layout.shows[1].factor, 2);
-  FrameDriver driver(layout, Settings(4, 5));
+  FrameDriver driver(layout, Settings(4, 5), 7);
   // The capture leaves out the first 10 columns of the virtual screen.
   const Rect area{layout.virtualScreen.left + 10, layout.virtualScreen.top, layout.virtualScreen.right,
                   layout.virtualScreen.bottom};

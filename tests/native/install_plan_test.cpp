@@ -52,8 +52,43 @@ TEST(InstallPlan, PathsRootsAndRightsForEachMachineAndWay) {
   }
 }
 
-TEST(InstallPlan, NoPerUserWayWithoutTheUsersFolder) {
-  EXPECT_FALSE(PlanInstall(InstallScope::ThisUser, {true, true}, {"C:\\Windows\\system32", ""}, kFile).offered);
+TEST(InstallPlan, WhyAWayIsNotOffered) {
+  // "C:\Users\<name>\AppData\Local" for a target of the given length.
+  auto localAppDataOf = [](size_t target) {
+    const std::string head = "C:\\Users\\", tail = "\\AppData\\Local";
+    const size_t rest = std::string("\\Programs\\Kestrano Vexa\\").size() + std::string(kFile).size();
+    return head + std::string(target - rest - head.size() - tail.size(), 'u') + tail;
+  };
+  struct Case {
+    const char* name;
+    InstallScope scope;
+    InstallMachine machine;
+    InstallFolders folders;
+    PlanProblem problem;
+  };
+  const Case cases[] = {
+      {"all users, 32-bit setup on 64-bit Windows", InstallScope::AllUsers, {false, true}, kFolders,
+       PlanProblem::RedirectedSystemFolder},
+      {"all users", InstallScope::AllUsers, {true, true}, kFolders, PlanProblem::None},
+      {"no local application data", InstallScope::ThisUser, {true, true}, {"C:\\Windows\\system32", ""},
+       PlanProblem::NoUserFolder},
+      {"on a drive that is not there", InstallScope::ThisUser, {true, true},
+       {"C:\\Windows\\system32", "Q:\\Users\\Ada\\AppData\\Local", false}, PlanProblem::UserFolderUnreachable},
+      {"a target of 259 characters", InstallScope::ThisUser, {true, true},
+       {"C:\\Windows\\system32", localAppDataOf(259)}, PlanProblem::None},
+      {"a target of 260 characters", InstallScope::ThisUser, {true, true},
+       {"C:\\Windows\\system32", localAppDataOf(260)}, PlanProblem::TargetTooLong},
+      {"a profile with a character beyond the console's code page", InstallScope::ThisUser, {true, true},
+       {"C:\\Windows\\system32", "C:\\Users\\J\xC3\xBCrgen \xC3\x86r\xC3\xB8\\AppData\\Local"}, PlanProblem::None},
+      {"a profile with a character the uninstall cannot hand on", InstallScope::ThisUser, {true, true},
+       {"C:\\Windows\\system32", "C:\\Users\\Hey!\\AppData\\Local"}, PlanProblem::TargetCharacter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InstallPlan plan = PlanInstall(c.scope, c.machine, c.folders, kFile);
+    EXPECT_EQ(plan.problem, c.problem);
+    EXPECT_EQ(plan.offered, c.problem == PlanProblem::None);
+  }
 }
 
 TEST(InstallPlan, QuotedArgumentsReadBackAsOne) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "saver/base/Random.h"
+#include "saver/graphics/MemoryCanvas.h"
 
 namespace kv {
 namespace {
@@ -33,16 +33,19 @@ TEST(PreviewShow, ScaleCoversTheAreaWithinTheCap) {
 // picture shows nothing but the train where it stands, and trains come one
 // after another from outside the picture.
 TEST(PreviewShow, TrainsCrossWithoutTrailsAndChangesAreReported) {
-  Randomize(7);
-  PreviewShow show(260, 80);
-  Bitmap before = show.Picture();
+  Bitmap picture(260, 80);
+  MemoryCanvas canvas(picture);
+  PreviewShow show(canvas, ShowChance(7));
+  EXPECT_EQ(show.Start(), PreviewShow::kStepMs);
+  canvas.TakeChangedRect();
+  Bitmap before = picture;
   int entered = 0;
   bool inside = false;
   for (int step = 0; step < 3000; ++step) {
-    ASSERT_EQ(show.Step(), PreviewShow::kStepMs);
-    const Rect changed = show.TakeChanged();
-    const Bitmap& now = show.Picture();
-    const Rect train = show.Train();
+    ASSERT_EQ(show.Tick(), PreviewShow::kStepMs);
+    const Rect changed = canvas.TakeChangedRect();
+    const Bitmap& now = picture;
+    const Rect train = show.TrainPlace();
     for (int y = 0; y < now.Height(); ++y) {
       for (int x = 0; x < now.Width(); ++x) {
         const bool inChanged = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;

@@ -213,13 +213,11 @@ TEST(ScreenLayout, TracksAndCornerPicturesStayOnTheirMonitors) {
         for (uint32_t seed = 1; seed <= 6; ++seed) {
           SCOPED_TRACE(::testing::Message() << "mode " << mode << ", show at " << placement.destination.left << ","
                                             << placement.destination.top << ", seed " << seed);
-          Randomize(seed);
-          CategoryTrainCounter() = 0;
           Bitmap picture(placement.width, placement.height);
           MemoryCanvas canvas(picture);
           SaverSettings settings;
           settings.PauseDarkness = 0;
-          ShowSequence show(canvas, settings, placement.geometry);
+          ShowSequence show(canvas, settings, ShowChance(seed), placement.geometry);
           show.Start();
           while (show.Mode() != ShowMode::TrainRun) ASSERT_NE(show.Tick(), 0u) << show.FailureText();
           ASSERT_NE(show.Tick(), 0u) << show.FailureText();  // the run's first step places the pictures

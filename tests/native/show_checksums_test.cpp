@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/MemoryCanvas.h"
 #include "saver/run/ShowSequence.h"
-#include "saver/trains/CreateTrain.h"
 
 namespace kv {
 namespace {
@@ -52,8 +50,6 @@ struct RecordedRun {
 // (more often than a 60 Hz screen shows one), the whole picture after every
 // change of phase and every 64th step.
 void Play(const RecordedRun& run, std::vector<uint64_t>& checksums, long& steps) {
-  Randomize(run.seed);
-  CategoryTrainCounter() = 0;
   Bitmap picture(run.width, run.height);
   if (run.desktop)
     for (int y = 0; y < run.height; ++y)
@@ -63,7 +59,7 @@ void Play(const RecordedRun& run, std::vector<uint64_t>& checksums, long& steps)
   SaverSettings settings;
   settings.ClearScreen = !run.desktop;
   settings.TrainType = run.trainType;
-  ShowSequence show(canvas, settings);
+  ShowSequence show(canvas, settings, ShowChance(run.seed));
   show.Start();
   uint64_t sum = 0;
   steps = 0;

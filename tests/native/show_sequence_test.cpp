@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "saver/base/Random.h"
@@ -31,10 +33,7 @@ SaverSettings ErrorTrainSettings() {
 
 class ShowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Randomize(2024);
-    CategoryTrainCounter() = 0;
-  }
+  ShowChance chance{2024};
 
   // Ticks until the mode differs from `mode`; the number of ticks, or -1 when
   // the show stopped.
@@ -69,7 +68,7 @@ TEST_F(ShowTest, CreationChoosesTheFirstCategoryAndStartBeginsWithTheDarkPause) 
   MemoryCanvas canvas(screen);
   SaverSettings s;  // fixed order, all three categories on
   s.PauseDarkness = 3;
-  ShowSequence show(canvas, s);
+  ShowSequence show(canvas, s, chance);
   EXPECT_EQ(show.Category(), 1);
   EXPECT_EQ(show.OrderPosition(), 1);
   EXPECT_EQ(show.LogoCount(), 0);
@@ -79,7 +78,7 @@ TEST_F(ShowTest, CreationChoosesTheFirstCategoryAndStartBeginsWithTheDarkPause) 
 
   s.ShowLogo = true;
   s.ClearScreen = false;
-  ShowSequence withLogo(canvas, s);
+  ShowSequence withLogo(canvas, s, chance);
   withLogo.Start();
   EXPECT_EQ(withLogo.Mode(), ShowMode::DarknessBeforeLogo);
   EXPECT_FALSE(withLogo.EraseBackground());
@@ -119,7 +118,7 @@ TEST_F(ShowTest, TransitionTableAndIntervals) {
     s.PauseShowLogo = c.pauseShowLogo;
     s.SpeedFadeLogo = c.speedFadeLogo;
     s.SpeedTrainMove = c.speedTrainMove;
-    ShowSequence show(canvas, s);
+    ShowSequence show(canvas, s, chance);
     EXPECT_EQ(show.Start(), c.darkness);
 
     std::vector<std::pair<ShowMode, uint32_t>> seen;
@@ -149,7 +148,7 @@ TEST_F(ShowTest, TransitionTableAndIntervals) {
 TEST_F(ShowTest, PhaseLengthsOfAnErrorTrainOnA1024WideScreen) {
   Bitmap screen(1024, 600);
   MemoryCanvas canvas(screen);
-  ShowSequence show(canvas, ErrorTrainSettings());
+  ShowSequence show(canvas, ErrorTrainSettings(), chance);
   show.Start();
   EXPECT_EQ(TicksWhile(show, ShowMode::Darkness), 1);
   EXPECT_EQ(TicksWhile(show, ShowMode::TracksIn), 1280);
@@ -170,11 +169,11 @@ TEST_F(ShowTest, PhaseLengthsOfAnErrorTrainOnA1024WideScreen) {
 TEST_F(ShowTest, CornerPicturesGoToTheHalfAwayFromTheTrack) {
   int lowTracks = 0, highTracks = 0, logosLeft = 0, logosRight = 0;
   for (uint32_t seed = 1; seed <= 12; ++seed) {
-    Randomize(seed);
+    chance = ShowChance(seed);
     const int W = 1024, H = 768;
     Bitmap screen(W, H);
     MemoryCanvas canvas(screen);
-    ShowSequence show(canvas, ErrorTrainSettings());
+    ShowSequence show(canvas, ErrorTrainSettings(), chance);
     show.Start();
     TicksWhile(show, ShowMode::Darkness);
     TicksWhile(show, ShowMode::TracksIn);
@@ -216,7 +215,7 @@ TEST_F(ShowTest, WithoutPlatesTheCornerLogoIs9101AndShowCompanyKeepsItOffButBlac
     SaverSettings s = ErrorTrainSettings();
     s.ShowTrain = c.showTrain;
     s.ShowCompany = c.showCompany;
-    ShowSequence show(canvas, s);
+    ShowSequence show(canvas, s, chance);
     show.Start();
     TicksWhile(show, ShowMode::Darkness);
     TicksWhile(show, ShowMode::TracksIn);
@@ -248,17 +247,34 @@ TEST_F(ShowTest, PlateNumbers) {
   for (const Case& c : cases) EXPECT_EQ(PlatePictureNumber(c.description, c.width), c.plate) << '"' << c.description << "\" " << c.width;
 }
 
+// The plates are numbered 9000 + n and, for windows wider than 800 pixels,
+// 9020 + n: every train of the table has two plates of its own, and the set
+// holds them. A table that outgrows the numbering (a 21st train would show
+// train 1's large plate) fails here.
+TEST_F(ShowTest, EveryTrainOfTheTableHasTwoPlatesOfItsOwn) {
+  std::set<int> plates;
+  for (int n = 1; n <= TrainCount(); ++n) {
+    SCOPED_TRACE(n);
+    for (int width : {800, 801}) {
+      const int plate = PlatePictureNumber(std::to_string(n), width);
+      ASSERT_NE(plate, 0);
+      EXPECT_TRUE(plates.insert(plate).second) << "plate " << plate << " belongs to another train";
+      EXPECT_NO_THROW(CreatePicture(plate));
+    }
+  }
+  EXPECT_EQ(plates.size(), 2u * TrainCount());
+}
+
 // Real trains in the fixed order: train 1 and then train 2, each with its
 // description plate, the larger one above 800 pixels.
 TEST_F(ShowTest, ThePlateOfTrainNIs9000PlusNOr9020PlusNAbove800Pixels) {
   for (int width : {800, 801}) {
     SCOPED_TRACE(width);
-    CategoryTrainCounter() = 0;  // the composition's own counter outlives a show
     Bitmap screen(width, 600);
     MemoryCanvas canvas(screen);
     SaverSettings s;
     s.PauseDarkness = 0;
-    ShowSequence show(canvas, s);
+    ShowSequence show(canvas, s, chance);
     show.Start();
     for (int train = 1; train <= 2; ++train) {
       TicksWhile(show, ShowMode::Darkness);
@@ -289,7 +305,7 @@ TEST_F(ShowTest, TheOverheadWireRuns123RowsAboveForCategoryOneOnly) {
     s.PauseDarkness = 0;
     s.CompanyH0mCH = categoryOne;
     s.CompanyH0mD = false;
-    ShowSequence show(canvas, s);
+    ShowSequence show(canvas, s, chance);
     EXPECT_EQ(show.Category(), categoryOne ? 1 : 3);
     show.Start();
     TicksWhile(show, ShowMode::Darkness);
@@ -320,13 +336,13 @@ TEST_F(ShowTest, AnElectricTrainLeavesTheWireWholeAndTheFarEdgeDarkUntilItArrive
   constexpr int W = 640, H = 480;
   bool seen[2] = {false, false};
   for (uint32_t seed = 1; seed < 40 && !(seen[0] && seen[1]); ++seed) {
-    Randomize(seed);
+    chance = ShowChance(seed);
     Bitmap screen(W, H);
     MemoryCanvas canvas(screen);
     SaverSettings s;
     s.PauseDarkness = 0;
     s.CompanyH0mD = s.CompanyLinara = false;
-    ShowSequence show(canvas, s);
+    ShowSequence show(canvas, s, chance);
     ASSERT_EQ(show.Category(), 1);
     show.Start();
     TicksWhile(show, ShowMode::Darkness);
@@ -356,7 +372,7 @@ TEST_F(ShowTest, RepaintDuringTheRunDrawsTheWholeLineAndHideReleasesTheTracks) {
   MemoryCanvas canvas(screen);
   SaverSettings s = ErrorTrainSettings();
   s.TrackMethod = false;  // faded in
-  ShowSequence show(canvas, s);
+  ShowSequence show(canvas, s, chance);
   show.Start();
   TicksWhile(show, ShowMode::Darkness);
   EXPECT_EQ(TicksWhile(show, ShowMode::TracksIn), 129);  // ceil(641 / 5)
@@ -381,7 +397,7 @@ TEST_F(ShowTest, EveryFifthLogoIsPicture10) {
   Bitmap screen(640, 480);
   MemoryCanvas canvas(screen);
   const SaverSettings s = LogoAfterLogoSettings();
-  ShowSequence show(canvas, s);
+  ShowSequence show(canvas, s, chance);
   show.Start();
   std::vector<int> logos, counts;
   while (logos.size() < 6) {
@@ -406,10 +422,10 @@ TEST_F(ShowTest, LogoReseedRunsBeforeEachLogoWhenAsked) {
   Bitmap screen(640, 480);
   MemoryCanvas canvas(screen);
   const SaverSettings s = LogoAfterLogoSettings();
-  ShowSequence show(canvas, s);
+  ShowSequence show(canvas, s, chance);
   show.SetLogoReseed([] {
     ++calls;
-    Randomize(7);
+    return 7u;
   });
   show.Start();
   std::vector<std::pair<int32_t, int32_t>> places;
@@ -425,7 +441,7 @@ TEST_F(ShowTest, LogoReseedRunsBeforeEachLogoWhenAsked) {
   EXPECT_EQ(places[0], places[1]);
 
   calls = 0;
-  ShowSequence unasked(canvas, s);
+  ShowSequence unasked(canvas, s, chance);
   unasked.Start();
   while (unasked.Mode() != ShowMode::LogoHold) ASSERT_NE(unasked.Tick(), 0u) << unasked.FailureText();
   EXPECT_EQ(calls, 0);
@@ -458,32 +474,17 @@ TEST_F(ShowTest, APreparedTrainRunsTheSameShowAsOneMadeAtItsTurn) {
 
     Bitmap plainScreen(400, 300), preparedScreen(400, 300);
     MemoryCanvas plainCanvas(plainScreen), preparedCanvas(preparedScreen);
-    Randomize(77);
-    CategoryTrainCounter() = 0;
-    ShowSequence plain(plainCanvas, s);
-    Randomize(77);
-    CategoryTrainCounter() = 0;
-    ShowSequence prepared(preparedCanvas, s);
+    ShowSequence plain(plainCanvas, s, ShowChance(77));
+    ShowSequence prepared(preparedCanvas, s, ShowChance(77));
     plain.Start();
     prepared.Start();
 
     int trainsPrepared = 0, trainsTaken = 0, ticks = 0;
     const TTrain* madeAhead = nullptr;
     while (trainsTaken < 3 && ticks < 200000) {
-      // Ticks of the two shows interleave: each keeps the generator's state
-      // and the fixed order's counter as its own.
-      const uint32_t stateBefore = RandomState();
-      const uint8_t counterBefore = CategoryTrainCounter();
       ASSERT_NE(plain.Tick(), 0u) << plain.FailureText();
-      const uint32_t plainState = RandomState();
-      const uint8_t plainCounter = CategoryTrainCounter();
-      Randomize(stateBefore);
-      CategoryTrainCounter() = counterBefore;
-
       if (prepared.Mode() == ShowMode::Darkness) {
         prepared.PrepareNextTrain();
-        ASSERT_EQ(RandomState(), stateBefore) << "preparing must draw nothing";
-        ASSERT_EQ(CategoryTrainCounter(), counterBefore);
         if (prepared.TrainPrepared() && !madeAhead) {
           madeAhead = prepared.PreparedTrainRun();
           ++trainsPrepared;
@@ -492,13 +493,16 @@ TEST_F(ShowTest, APreparedTrainRunsTheSameShowAsOneMadeAtItsTurn) {
       const ShowMode before = prepared.Mode();
       ASSERT_NE(prepared.Tick(), 0u) << prepared.FailureText();
       ++ticks;
-      ASSERT_EQ(RandomState(), plainState) << "tick " << ticks;
-      ASSERT_EQ(CategoryTrainCounter(), plainCounter);
       ASSERT_EQ(prepared.Mode(), plain.Mode());
       if (before == ShowMode::TrainRun && madeAhead) {  // the run's first tick
         EXPECT_EQ(prepared.Train(), madeAhead) << "the prepared train runs";
         madeAhead = nullptr;
         ++trainsTaken;
+      }
+      // Once the prepared train runs, both shows have drawn alike.
+      if (!prepared.TrainPrepared()) {
+        ASSERT_EQ(prepared.Chance().random, plain.Chance().random) << "tick " << ticks;
+        ASSERT_EQ(prepared.Chance().categoryTrainCounter, plain.Chance().categoryTrainCounter);
       }
       if (prepared.Mode() != before || ticks % 97 == 0) {
         ASSERT_EQ(prepared.TrackY(), plain.TrackY());
@@ -510,34 +514,85 @@ TEST_F(ShowTest, APreparedTrainRunsTheSameShowAsOneMadeAtItsTurn) {
   }
 }
 
-TEST_F(ShowTest, APreparationTheShowDoesNotReachIsDropped) {
-  Bitmap screen(400, 300), plainScreen(400, 300);
-  MemoryCanvas canvas(screen), plainCanvas(plainScreen);
-  ShowSequence show(canvas, ErrorTrainSettings());
-  ShowSequence plain(plainCanvas, ErrorTrainSettings());
+// A show started again drops the train it made ahead; the fixed order's
+// place that train took is given back, so the train comes next all the same.
+// Only the dark pause before the tracks prepares.
+TEST_F(ShowTest, AShowStartedAgainGivesTheTrainMadeAheadBack) {
+  Bitmap screen(640, 480);
+  MemoryCanvas canvas(screen);
+  SaverSettings s;  // fixed order
+  s.PauseDarkness = 0;
+  ShowSequence show(canvas, s, chance);
   show.Start();
-  plain.Start();
-  const uint32_t start = RandomState();
   show.PrepareNextTrain();
   ASSERT_TRUE(show.TrainPrepared());
-  // Something else draws in between (another show, say): the tracks and the
-  // run are made at their turn from the state they find.
-  Random(10);
-  show.Tick();
-  show.Tick();  // the tracks' first tick
+  ASSERT_EQ(show.PreparedTrainRun()->GetDescription(), "1");
+  EXPECT_EQ(show.Chance().categoryTrainCounter, 1);
+  show.Start();
   EXPECT_FALSE(show.TrainPrepared());
-  const uint32_t after = RandomState();
-  Randomize(start);
-  Random(10);
-  plain.Tick();
-  plain.Tick();
-  EXPECT_EQ(RandomState(), after);
-  EXPECT_EQ(show.TrackY(), plain.TrackY());
-  EXPECT_EQ(show.Direction(), plain.Direction());
-
-  // Only the dark pause before the tracks prepares.
+  EXPECT_EQ(show.Chance().categoryTrainCounter, 0);
+  TicksWhile(show, ShowMode::Darkness);
   show.PrepareNextTrain();
   EXPECT_FALSE(show.TrainPrepared());
+  TicksWhile(show, ShowMode::TracksIn);
+  ASSERT_EQ(show.Tick(), MoveStepInterval(s.SpeedTrainMove)) << show.FailureText();
+  ASSERT_NE(show.Train(), nullptr);
+  EXPECT_EQ(show.Train()->GetDescription(), "1");
+}
+
+// A show that takes another's place (the screen was laid out anew) goes on
+// with the other's chance: it runs the train the other would have run next,
+// wherever the other stood.
+TEST_F(ShowTest, AShowTakingOverRunsTheTrainTheOtherWouldHaveRunNext) {
+  struct Case {
+    const char* name;
+    int first;  // the first train the other show runs
+    ShowMode at;
+    bool madeAhead;
+    int next;
+  };
+  const Case cases[] = {
+      {"dark pause", 1, ShowMode::Darkness, false, 2},
+      {"dark pause, the next train made ahead", 1, ShowMode::Darkness, true, 2},
+      {"laying the tracks", 1, ShowMode::TracksIn, true, 2},
+      {"running", 1, ShowMode::TrainRun, false, 3},
+      {"removing the tracks", 1, ShowMode::TracksOut, false, 3},
+      {"dark pause before the next category", 11, ShowMode::Darkness, true, 12},
+      {"running the next category", 11, ShowMode::TrainRun, false, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap screen(640, 480), newScreen(800, 600);
+    MemoryCanvas canvas(screen), newCanvas(newScreen);
+    SaverSettings s;  // fixed order
+    s.PauseDarkness = 0;
+    ShowChance start = chance;
+    start.orderPosition = start.categoryTrainCounter = static_cast<uint8_t>(c.first - 1);
+    ShowSequence old(canvas, s, start);
+    old.Start();
+    for (ShowMode m : {ShowMode::Darkness, ShowMode::TracksIn, ShowMode::TrainRun, ShowMode::TracksOut})
+      ASSERT_GE(TicksWhile(old, m), 0) << old.FailureText();  // the first train
+    if (c.madeAhead) old.PrepareNextTrain();
+    if (c.at != ShowMode::Darkness) {
+      TicksWhile(old, ShowMode::Darkness);
+      ASSERT_NE(old.Tick(), 0u);  // the first of the tracks
+    }
+    if (c.at == ShowMode::TrainRun || c.at == ShowMode::TracksOut) {
+      TicksWhile(old, ShowMode::TracksIn);
+      ASSERT_NE(old.Tick(), 0u);  // the second train begins
+      ASSERT_EQ(old.Train()->GetDescription(), std::to_string(c.first + 1));
+    }
+    if (c.at == ShowMode::TracksOut) TicksWhile(old, ShowMode::TrainRun);
+    ASSERT_EQ(old.Mode(), c.at);
+
+    ShowSequence taking(newCanvas, s, old.ChanceToHandOn());
+    taking.Start();
+    TicksWhile(taking, ShowMode::Darkness);
+    TicksWhile(taking, ShowMode::TracksIn);
+    ASSERT_NE(taking.Tick(), 0u) << taking.FailureText();
+    ASSERT_NE(taking.Train(), nullptr);
+    EXPECT_EQ(taking.Train()->GetDescription(), std::to_string(c.next));
+  }
 }
 
 // A canvas that fails on demand, as a lost device context would.
@@ -554,7 +609,7 @@ class FailingCanvas : public MemoryCanvas {
 TEST_F(ShowTest, AFailingTickStopsTheShowQuietly) {
   Bitmap screen(640, 480);
   FailingCanvas canvas(screen);
-  ShowSequence show(canvas, ErrorTrainSettings());
+  ShowSequence show(canvas, ErrorTrainSettings(), chance);
   show.Start();
   show.Tick();
   ASSERT_EQ(show.Mode(), ShowMode::TracksIn);
@@ -565,7 +620,7 @@ TEST_F(ShowTest, AFailingTickStopsTheShowQuietly) {
   canvas.fail = false;
   EXPECT_EQ(show.Tick(), 0u);  // stays stopped
 
-  ShowSequence stopped(canvas, ErrorTrainSettings());
+  ShowSequence stopped(canvas, ErrorTrainSettings(), chance);
   stopped.Start();
   stopped.Stop();
   EXPECT_EQ(stopped.Tick(), 0u);

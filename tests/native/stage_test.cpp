@@ -18,11 +18,6 @@ constexpr Micros kWindowsClock = 15'625;  // the default timer of Windows 10 and
 
 class StageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Randomize(7);
-    CategoryTrainCounter() = 0;
-  }
-
   static ScreenLayout OneMonitor(int w, int h, int32_t pixelSize) {
     return LayoutScreens({MonitorArea{Rect{0, 0, w, h}, true}}, 0, pixelSize);
   }
@@ -51,9 +46,7 @@ TEST_F(StageTest, KeepsTheDesignedPaceOnTheWindowsClock) {
   const Micros showTime = 20'000 * kMs;
   for (int32_t speed : {1, 4, 6}) {
     SCOPED_TRACE(::testing::Message() << "speed " << speed);
-    Randomize(7);
-    CategoryTrainCounter() = 0;
-    Stage stage(OneMonitor(1024, 768, 0), Settings(speed));
+    Stage stage(OneMonitor(1024, 768, 0), Settings(speed), 7);
     stage.Start(0);
     long steps = 0;
     for (Micros now = 0; now <= showTime; now = NextWake(stage, now, kWindowsClock)) {
@@ -66,7 +59,7 @@ TEST_F(StageTest, KeepsTheDesignedPaceOnTheWindowsClock) {
 }
 
 TEST_F(StageTest, AStallRunsAtMostTheBoundAndThenKeepsThePace) {
-  Stage stage(OneMonitor(1024, 768, 0), Settings(6));  // a step every millisecond
+  Stage stage(OneMonitor(1024, 768, 0), Settings(6), 7);  // a step every millisecond
   stage.Start(0);
   Micros now = 0;
   while (stage.Show(0).Mode() != ShowMode::TrainRun) {
@@ -81,7 +74,7 @@ TEST_F(StageTest, AStallRunsAtMostTheBoundAndThenKeepsThePace) {
 }
 
 TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
-  Stage stage(OneMonitor(640, 480, 0), Settings(4));
+  Stage stage(OneMonitor(640, 480, 0), Settings(4), 7);
   stage.Start(0);
   std::vector<Stage::Frame> frames = stage.TakeFrames();
   ASSERT_EQ(frames.size(), 1u);
@@ -93,7 +86,7 @@ TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
   stage.TakeFrames();
   stage.Advance(now += 16 * kMs);
   const Stage::Frame f = stage.TakeFrames()[0];
-  const int row = stage.Show(0).TrackY();
+  const int row = stage.Sequence(0).TrackY();
   EXPECT_GT(f.changed.Width(), 0);
   EXPECT_LE(f.changed.Width(), 16 + 2);  // about a step's worth of track per step
   EXPECT_LE(f.changed.top, row);
@@ -110,9 +103,7 @@ TEST_F(StageTest, PresentCopiesWhatChangedAndRepaintAllCopiesEverything) {
 // the show's picture at every frame (no changed pixel left out), while the
 // tracks are laid, while the train runs and while the tracks are removed.
 TEST_F(StageTest, CopyingTheChangedPartsKeepsTheScreenEqualToThePicture) {
-  Randomize(5);
-  CategoryTrainCounter() = 0;
-  Stage stage(OneMonitor(640, 480, 1), Settings(6));
+  Stage stage(OneMonitor(640, 480, 1), Settings(6), 5);
   BitmapScreen screen(Rect{0, 0, 640, 480}, Rgb(1, 2, 3));
   stage.Start(0);
   std::set<ShowMode> seen;
@@ -139,9 +130,7 @@ TEST_F(StageTest, AScaledRunIsTheBlockEnlargementOfTheUnscaledRun) {
   };
   const Micros shotTimes[] = {900 * kMs, 4200 * kMs, 7300 * kMs};  // tracks, train, train
   auto run = [&](int w, int h, int32_t pixelSize) {
-    Randomize(11);
-    CategoryTrainCounter() = 0;
-    Stage stage(OneMonitor(w, h, pixelSize), Settings(4));
+    Stage stage(OneMonitor(w, h, pixelSize), Settings(4), 11);
     Run r{BitmapScreen(Rect{0, 0, w, h}, Rgb(1, 2, 3)), {}};
     stage.Start(0);
     Micros now = 0;

@@ -25,9 +25,9 @@ class PixelLog : public MemoryCanvas {
   std::vector<int> xs;
 };
 
-int TicksToFinish(TTracks& t, int limit = 100000) {
+int TicksToFinish(TTracks& t, RandomGenerator& random, int limit = 100000) {
   for (int n = 1; n <= limit; ++n) {
-    t.Step();
+    t.Step(random);
     if (t.CheckFinished()) return n;
   }
   return -1;
@@ -58,18 +58,18 @@ class TrackPhases : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(TrackPhases, LengthsAndResultOnA1024WideWindow) {
   const PhaseCase c = GetParam();
-  Randomize(7);
+  RandomGenerator random(7);
   Bitmap screen(kWidth, kHeight);
   MemoryCanvas canvas(screen);
   TTracks tracks(canvas, c.lay, 255, c.direction, kRow);
 
-  EXPECT_EQ(TicksToFinish(tracks), c.inTicks);
+  EXPECT_EQ(TicksToFinish(tracks, random), c.inTicks);
   EXPECT_TRUE(tracks.LineComplete());
   EXPECT_FALSE(tracks.CheckFinished());  // told once only
   for (int x = 0; x < kWidth; ++x) ASSERT_EQ(screen.Pixel(x, kRow), kGrey255) << "x " << x;
   EXPECT_TRUE(OnlyRowTouched(screen, kRow));
 
-  EXPECT_EQ(TicksToFinish(tracks), c.outTicks);
+  EXPECT_EQ(TicksToFinish(tracks, random), c.outTicks);
   EXPECT_FALSE(tracks.LineComplete());
   EXPECT_EQ(LitInRow(screen, kRow), 0);
   EXPECT_TRUE(OnlyRowTouched(screen, kRow));
@@ -81,10 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Methods, TrackPhases,
                                            PhaseCase{false, true, 205, 205}, PhaseCase{false, false, 205, 205}));
 
 TEST(Tracks, LayingStripBrightensEachPixelStepByStep) {
+  RandomGenerator random;  // laying draws nothing
   Bitmap screen(kWidth, kHeight);
   MemoryCanvas canvas(screen);
   TTracks tracks(canvas, true, 255, true, kRow);
-  for (int n = 0; n < 600; ++n) tracks.Step();  // the last copy covered x = 344 .. 598
+  for (int n = 0; n < 600; ++n) tracks.Step(random);  // the last copy covered x = 344 .. 598
   EXPECT_EQ(screen.Pixel(300, kRow), kGrey255);  // passed by the whole strip
   EXPECT_EQ(screen.Pixel(344, kRow), kGrey255);  // under the strip's trailing end
   EXPECT_EQ(screen.Pixel(597, kRow), Rgb(1, 1, 1));  // 1 * 255 / 254
@@ -124,7 +125,7 @@ TEST(Tracks, StripIsAGradientOrTwoFlatHalvesOnPaletteScreens) {
 }
 
 TEST(Tracks, FadingDrawsEveryPositionOncePerPhaseFiveATick) {
-  Randomize(12345);
+  RandomGenerator random(12345);
   Bitmap screen(101, 3);
   PixelLog canvas(screen);
   TTracks tracks(canvas, false, 255, true, 1);
@@ -135,7 +136,7 @@ TEST(Tracks, FadingDrawsEveryPositionOncePerPhaseFiveATick) {
     bool finished = false;
     while (!finished) {
       const size_t before = canvas.xs.size();
-      tracks.Step();
+      tracks.Step(random);
       finished = tracks.CheckFinished();
       ++ticks;
       EXPECT_EQ(canvas.xs.size() - before, finished ? 2u : 5u);
@@ -150,6 +151,7 @@ TEST(Tracks, FadingDrawsEveryPositionOncePerPhaseFiveATick) {
 }
 
 TEST(Tracks, RepaintDrawsWhatExistsNow) {
+  RandomGenerator random;
   Bitmap screen(kWidth, kHeight);
   MemoryCanvas canvas(screen);
   const auto repaint = [&](TTracks& t) {
@@ -164,7 +166,7 @@ TEST(Tracks, RepaintDrawsWhatExistsNow) {
 
   // Right to left, while laying: from the right edge to the counter.
   TTracks leftwards(canvas, true, 255, false, kRow);
-  for (int n = 0; n < 100; ++n) leftwards.Step();
+  for (int n = 0; n < 100; ++n) leftwards.Step(random);
   ASSERT_EQ(leftwards.Counter(), 924);
   std::vector<int> lit = repaint(leftwards);
   ASSERT_FALSE(lit.empty());
@@ -176,9 +178,9 @@ TEST(Tracks, RepaintDrawsWhatExistsNow) {
   // Left to right: during the run the whole line, during removal from the
   // counter to the right edge.
   TTracks rightwards(canvas, true, 255, true, kRow);
-  TicksToFinish(rightwards);
+  TicksToFinish(rightwards, random);
   EXPECT_EQ(repaint(rightwards).size(), static_cast<size_t>(kWidth));
-  for (int n = 0; n < 50; ++n) rightwards.Step();
+  for (int n = 0; n < 50; ++n) rightwards.Step(random);
   ASSERT_EQ(rightwards.Counter(), 51);
   lit = repaint(rightwards);
   EXPECT_EQ(lit.front(), 51);
@@ -186,9 +188,9 @@ TEST(Tracks, RepaintDrawsWhatExistsNow) {
 
   // Fading: the whole line once complete, whatever the method.
   TTracks fading(canvas, false, 96, true, kRow);
-  TicksToFinish(fading);
+  TicksToFinish(fading, random);
   EXPECT_EQ(repaint(fading).size(), static_cast<size_t>(kWidth));
-  fading.Step();  // first removal step: 5 pixels gone
+  fading.Step(random);  // first removal step: 5 pixels gone
   EXPECT_EQ(repaint(fading).size(), static_cast<size_t>(kWidth - 5));
 }
 

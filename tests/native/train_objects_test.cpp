@@ -92,11 +92,11 @@ TEST(TrainListTest, NewListAndVehicleStartAtTheirInitialValues) {
 }
 
 TEST(TrainListTest, AddRandomSelectionCounts) {
-  Randomize(4711);
+  RandomGenerator random(4711);
   {
     TTrainList train(true);
     const std::vector<int32_t> set = {11, 12, 13, 14};
-    train.AddRandomSelection(4, set);
+    train.AddRandomSelection(random, 4, set);
     std::vector<int32_t> got;
     for (int i = 0; i < train.Count(); ++i) got.push_back(train.Items(i).VehicleNumber);
     std::sort(got.begin(), got.end());
@@ -105,7 +105,7 @@ TEST(TrainListTest, AddRandomSelectionCounts) {
   {
     TTrainList train(true);
     const std::vector<int32_t> set = {21, 22, 23, 24, 25};
-    train.AddRandomSelection(2, set);
+    train.AddRandomSelection(random, 2, set);
     ASSERT_EQ(train.Count(), 2);
     EXPECT_NE(train.Items(0).VehicleNumber, train.Items(1).VehicleNumber);
     for (int i = 0; i < 2; ++i) {
@@ -115,15 +115,15 @@ TEST(TrainListTest, AddRandomSelectionCounts) {
   }
   {
     TTrainList train(true);
-    const uint32_t state = RandomState();
-    train.AddRandomSelection(0, std::vector<int32_t>{1, 2, 3});
+    const uint32_t state = random.State();
+    train.AddRandomSelection(random, 0, std::vector<int32_t>{1, 2, 3});
     EXPECT_EQ(train.Count(), 0);
-    EXPECT_EQ(RandomState(), state);
+    EXPECT_EQ(random.State(), state);
   }
   {
     // More asked for than the set holds: the whole set, once each.
     TTrainList train(true);
-    train.AddRandomSelection(9, std::vector<int32_t>{5, 5});
+    train.AddRandomSelection(random, 9, std::vector<int32_t>{5, 5});
     ASSERT_EQ(train.Count(), 2);
     EXPECT_EQ(train.Items(0).VehicleNumber, 5);
     EXPECT_EQ(train.Items(1).VehicleNumber, 5);
@@ -131,11 +131,11 @@ TEST(TrainListTest, AddRandomSelectionCounts) {
 }
 
 TEST(TrainListTest, AddRandomSelectionGivesEveryArrangement) {
-  Randomize(99);
+  RandomGenerator random(99);
   std::vector<std::vector<int32_t>> seen;
   for (int round = 0; round < 600; ++round) {
     TTrainList train(true);
-    train.AddRandomSelection(3, std::vector<int32_t>{1, 2, 3});
+    train.AddRandomSelection(random, 3, std::vector<int32_t>{1, 2, 3});
     std::vector<int32_t> order;
     for (int i = 0; i < train.Count(); ++i) order.push_back(train.Items(i).VehicleNumber);
     if (std::find(seen.begin(), seen.end(), order) == seen.end()) seen.push_back(order);
@@ -144,51 +144,52 @@ TEST(TrainListTest, AddRandomSelectionGivesEveryArrangement) {
 }
 
 TEST(TrainListTest, RangeLimitsRaise) {
+  RandomGenerator random;
   TTrainList train(true);
   EXPECT_THROW(train.AddPlainVehicle(65536), ModelRangeError);
   EXPECT_THROW(train.AddCatalogueVehicle(-1, 7), ModelRangeError);
   EXPECT_NO_THROW(train.AddPlainVehicle(65535));
   std::vector<int32_t> big(256, 7);
-  EXPECT_THROW(train.AddRandomSelection(1, big), ModelRangeError);
+  EXPECT_THROW(train.AddRandomSelection(random, 1, big), ModelRangeError);
   big.resize(255);
-  EXPECT_NO_THROW(train.AddRandomSelection(1, big));
-  EXPECT_THROW(train.AddRandomSelection(2, std::vector<int32_t>{1, 70000}), ModelRangeError);
+  EXPECT_NO_THROW(train.AddRandomSelection(random, 1, big));
+  EXPECT_THROW(train.AddRandomSelection(random, 2, std::vector<int32_t>{1, 70000}), ModelRangeError);
   EXPECT_EQ(train.Count(), 2);  // nothing appended by the failing calls
-  EXPECT_THROW(RandomOf(std::vector<int32_t>{}), ModelRangeError);
-  EXPECT_THROW(train.AddRandomPlainVehicle(std::vector<int32_t>{}), ModelRangeError);
+  EXPECT_THROW(RandomOf(random, std::vector<int32_t>{}), ModelRangeError);
+  EXPECT_THROW(train.AddRandomPlainVehicle(random, std::vector<int32_t>{}), ModelRangeError);
 
   TAnimList parts;
-  EXPECT_THROW(parts.AddAnimation(10169, 0, 0, 16, 5, 65536), ModelRangeError);
-  EXPECT_THROW(parts.AddAnimation(10169, 0, 0, 16, 5, -1), ModelRangeError);
-  EXPECT_THROW(parts.AddAnimation(10169, 0, 0, 0, 5, 0), ModelRangeError);
-  EXPECT_NO_THROW(parts.AddAnimation(10169, 0, 0, 16, 5, 65535));
+  EXPECT_THROW(parts.AddAnimation(random, 10169, 0, 0, 16, 5, 65536), ModelRangeError);
+  EXPECT_THROW(parts.AddAnimation(random, 10169, 0, 0, 16, 5, -1), ModelRangeError);
+  EXPECT_THROW(parts.AddAnimation(random, 10169, 0, 0, 0, 5, 0), ModelRangeError);
+  EXPECT_NO_THROW(parts.AddAnimation(random, 10169, 0, 0, 16, 5, 65535));
   EXPECT_EQ(parts.Count(), 1);
 }
 
 TEST(RandomOfTest, SingleNumberDrawsNothing) {
-  Randomize(123);
-  const uint32_t state = RandomState();
-  EXPECT_EQ(RandomOf({42}), 42);
-  EXPECT_EQ(RandomState(), state);
-  const int32_t two = RandomOf({7, 3});
+  RandomGenerator random(123);
+  const uint32_t state = random.State();
+  EXPECT_EQ(RandomOf(random, {42}), 42);
+  EXPECT_EQ(random.State(), state);
+  const int32_t two = RandomOf(random, {7, 3});
   EXPECT_TRUE(two == 7 || two == 3);
-  EXPECT_NE(RandomState(), state);
+  EXPECT_NE(random.State(), state);
 }
 
 TEST(RandomOfTest, EveryElementEquallyLikely) {
-  Randomize(2024);
+  RandomGenerator random(2024);
   int counts[3] = {};
   constexpr int kDraws = 30000;
-  for (int i = 0; i < kDraws; ++i) ++counts[RandomOf({0, 1, 2})];
+  for (int i = 0; i < kDraws; ++i) ++counts[RandomOf(random, {0, 1, 2})];
   for (int c : counts) EXPECT_NEAR(c, kDraws / 3, 400);
 }
 
 TEST(AnimListTest, NewPartStartsAtARandomFrameWithFullCountdown) {
-  Randomize(7);
+  RandomGenerator random(7);
   TAnimList parts;
   std::vector<bool> framesSeen(16, false);
   for (int i = 0; i < 400; ++i) {
-    TAnimObject& p = parts.AddAnimation(10169, 12, 28, 16, 5, 300);
+    TAnimObject& p = parts.AddAnimation(random, 10169, 12, 28, 16, 5, 300);
     ASSERT_LT(p.Frame, 16);
     framesSeen[p.Frame] = true;
     EXPECT_EQ(p.Countdown, 5);
@@ -199,12 +200,13 @@ TEST(AnimListTest, NewPartStartsAtARandomFrameWithFullCountdown) {
     EXPECT_EQ(p.Top, 28);
   }
   EXPECT_EQ(std::count(framesSeen.begin(), framesSeen.end(), true), 16);
-  EXPECT_EQ(parts.AddAnimation(10478, 0, 14, 1, 5, 0).Frame, 0);
+  EXPECT_EQ(parts.AddAnimation(random, 10478, 0, 14, 1, 5, 0).Frame, 0);
 }
 
 TEST(TrainListTest, DeleteRemovesOneVehicle) {
+  RandomGenerator random;
   TTrainList train(true);
-  train.AddPlainVehicle(1).Animations.AddAnimation(10169, 0, 28, 16, 5, 0);
+  train.AddPlainVehicle(1).Animations.AddAnimation(random, 10169, 0, 28, 16, 5, 0);
   train.AddPlainVehicle(2);
   train.Delete(0);
   ASSERT_EQ(train.Count(), 1);

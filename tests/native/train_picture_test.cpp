@@ -51,7 +51,8 @@ TEST(VehiclePicture, PantographsByModeAndDirectionAndGangwayEnds) {
     v.PantographOffset = 12;
     v.LeftGangway = 1;
     v.RightGangway = 2;
-    std::unique_ptr<Bitmap> b = CreateVehicleBitmap(v, c.movesRight);
+    RandomGenerator random;
+    std::unique_ptr<Bitmap> b = CreateVehicleBitmap(random, v, c.movesRight);
     ASSERT_EQ(b->Width(), 186);
     ASSERT_EQ(b->Height(), 124);
     EXPECT_EQ(v.Width, 186);
@@ -66,14 +67,14 @@ TEST(VehiclePicture, PantographsByModeAndDirectionAndGangwayEnds) {
 TEST(VehiclePicture, ModeSevenTakesTheDefaultAndSixDrawsFourOrFive) {
   int fours = 0, fives = 0;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    Randomize(seed);
+    RandomGenerator random(seed);
     TTrainList train(true);
     TTrainObject& v = AddVehicle(train, 9102, 7);
     v.HasPantographs = true;
     v.PantographBase = kPantographBase;
     v.SecondPantographBase = kPantographBase;
     v.DefaultPantographMode = 6;
-    std::unique_ptr<Bitmap> b = CreateVehicleBitmap(v, true);
+    std::unique_ptr<Bitmap> b = CreateVehicleBitmap(random, v, true);
     ASSERT_TRUE(v.PantographMode == 4 || v.PantographMode == 5);
     (v.PantographMode == 4 ? fours : fives)++;
     EXPECT_TRUE(Shows(*b, 0, 2, v.PantographMode == 4 ? kRaised : kLowered));
@@ -83,14 +84,16 @@ TEST(VehiclePicture, ModeSevenTakesTheDefaultAndSixDrawsFourOrFive) {
 
   TTrainList train(false);
   TTrainObject& plain = AddVehicle(train, 9102, 7);  // no pantographs: the mode stays
-  CreateVehicleBitmap(plain, false);
+  RandomGenerator random;
+  CreateVehicleBitmap(random, plain, false);
   EXPECT_EQ(plain.PantographMode, 7);
 }
 
 TEST(VehiclePicture, AMissingPictureIsTheResourceError) {
   TTrainList train(true);
   TTrainObject& v = AddVehicle(train, 9, 0);
-  EXPECT_THROW(CreateVehicleBitmap(v, true), ResourceNotFound);
+  RandomGenerator random;
+  EXPECT_THROW(CreateVehicleBitmap(random, v, true), ResourceNotFound);
 }
 
 // Two vehicles, front first: 9101 (186 wide) leads, logo 1 (276 wide) follows.
@@ -111,7 +114,8 @@ TEST(TrainPicture, VehicleOrderBlackTrailingColumnAndPositions) {
     train.FixedOrientation = c.fixedOrientation;
     AddVehicle(train, 9101);
     AddVehicle(train, 1);
-    std::unique_ptr<Bitmap> b = CreateTrainBitmap(&train);
+    RandomGenerator random;
+    std::unique_ptr<Bitmap> b = CreateTrainBitmap(random, &train);
     ASSERT_EQ(b->Width(), 186 + 276 + 1);
     ASSERT_EQ(b->Height(), 124);
     for (int y = 0; y < 124; ++y) ASSERT_EQ(b->Pixel(c.blackColumn, y), kBlack);
@@ -129,15 +133,15 @@ TEST(TrainPicture, VehicleOrderBlackTrailingColumnAndPositions) {
 // Parts are gathered in list order with their vehicle's position; the strip
 // is loaded and FrameRows is the frame height less its separator row.
 TEST(TrainPicture, AnimationListTakesEveryPartWithItsVehiclesPosition) {
-  Randomize(8);
+  RandomGenerator random(8);
   TTrainList train(true);
-  AddVehicle(train, 9101).Animations.AddAnimation(9102, 5, 40, 2, 3, 0);  // 64 rows / 2 frames
+  AddVehicle(train, 9101).Animations.AddAnimation(random, 9102, 5, 40, 2, 3, 0);  // 64 rows / 2 frames
   AddVehicle(train, 1);
   TTrainObject& third = AddVehicle(train, 9102);
-  third.Animations.AddAnimation(101, 7, 20, 7, 4, 0);   // 77 rows / 7 frames
-  third.Animations.AddAnimation(9101, 0, 30, 3, 1, 0);  // 46 / 3 = 15.33
-  std::unique_ptr<Bitmap> b = CreateTrainBitmap(&train);
-  std::unique_ptr<TAnimList> parts = CreateAnimList(&train);
+  third.Animations.AddAnimation(random, 101, 7, 20, 7, 4, 0);   // 77 rows / 7 frames
+  third.Animations.AddAnimation(random, 9101, 0, 30, 3, 1, 0);  // 46 / 3 = 15.33
+  std::unique_ptr<Bitmap> b = CreateTrainBitmap(random, &train);
+  std::unique_ptr<TAnimList> parts = CreateAnimList(random, &train);
   ASSERT_NE(parts, nullptr);
   ASSERT_EQ(parts->Count(), 3);
   const struct {
@@ -157,7 +161,7 @@ TEST(TrainPicture, AnimationListTakesEveryPartWithItsVehiclesPosition) {
   }
   // The vehicles' own lists stay as they were.
   EXPECT_EQ(train.Items(0).Animations.Items(0).Strip, nullptr);
-  EXPECT_EQ(CreateAnimList(nullptr), nullptr);
+  EXPECT_EQ(CreateAnimList(random, nullptr), nullptr);
 }
 
 TEST(TrainPicture, TheDescriptionIsTheTrainNumber) {
@@ -166,7 +170,8 @@ TEST(TrainPicture, TheDescriptionIsTheTrainNumber) {
   auto list = std::make_unique<TTrainList>(false);
   list->TrainNumber = "14";
   AddVehicle(*list, 9101);
-  TTrain train(canvas, std::move(list), false, 150);
+  RandomGenerator random;
+  TTrain train(canvas, random, std::move(list), false, 150);
   EXPECT_EQ(train.GetDescription(), "14");
   EXPECT_EQ(train.Picture().Width(), 187);
   train.Release();

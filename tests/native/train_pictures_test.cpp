@@ -7,7 +7,6 @@
 #include <memory>
 #include <set>
 
-#include "saver/base/Random.h"
 #include "saver/graphics/Pictures.h"
 #include "saver/trains/CreateTrain.h"
 
@@ -104,13 +103,13 @@ void CheckVehicle(PictureSizes& pictures, const TTrainObject& v) {
 TEST(TrainPicturesTest, PantographAndGangwayPicturesOfEveryTrainExist) {
   PictureSizes pictures;
   std::set<int32_t> bases;
-  Randomize(4242);
+  ShowChance chance(4242);
   for (int number = 1; number <= TrainCount(); ++number) {
     const uint8_t category = TrainCategory(number);
     for (bool direction : {true, false}) {
       for (int round = 0; round < 8; ++round) {
-        CategoryTrainCounter() = PlaceInCategory(number);
-        auto train = CreateTrain(category, direction, true);
+        chance.categoryTrainCounter = PlaceInCategory(number);
+        auto train = CreateTrain(chance, category, direction, true);
         for (int i = 0; i < train->Count(); ++i) {
           const TTrainObject& v = train->Items(i);
           if (v.HasPantographs) {
@@ -136,13 +135,13 @@ TEST(TrainPicturesTest, PantographAndGangwayPicturesOfEveryTrainExist) {
 TEST(TrainPicturesTest, EveryTrainNamesPicturesOfTheSet) {
   PictureSizes pictures;
   std::set<int32_t> vehiclePictures;
-  Randomize(31337);
+  ShowChance chance(31337);
   for (int number = 1; number <= TrainCount(); ++number) {
     const uint8_t category = TrainCategory(number);
     for (bool direction : {true, false}) {
       for (int round = 0; round < 24; ++round) {
-        CategoryTrainCounter() = PlaceInCategory(number);
-        auto train = CreateTrain(category, direction, true);
+        chance.categoryTrainCounter = PlaceInCategory(number);
+        auto train = CreateTrain(chance, category, direction, true);
         ASSERT_NE(train, nullptr);
         ASSERT_EQ(train->TrainNumber, std::to_string(number));
         ASSERT_GT(train->Count(), 0);

@@ -77,10 +77,10 @@ TEST(TrainRun, RunLastsWindowPlusPicturePlusTwoTicks) {
 }
 
 TEST(TrainRun, WithoutATrainTheErrorPictureRuns) {
-  Randomize(3);
+  RandomGenerator random(3);
   Bitmap screen = MakeScreen(1024, 400);
   MemoryCanvas canvas(screen);
-  TTrain train(canvas, std::unique_ptr<TTrainList>(), true, kRow);
+  TTrain train(canvas, random, std::unique_ptr<TTrainList>(), true, kRow);
   EXPECT_EQ(train.GetDescription(), "");
   EXPECT_EQ(train.Parts(), nullptr);
   EXPECT_EQ(TicksToFinish(train), 1024 + 202);
@@ -214,9 +214,9 @@ TEST(TrainRun, AnimatedPartsAreDueEveryPeriodInTheirDirectionsOrder) {
 
   for (bool movesRight : {true, false}) {
     SCOPED_TRACE(movesRight ? "moving right" : "moving left");
-    Randomize(movesRight ? 5 : 6);
+    RandomGenerator random(movesRight ? 5 : 6);
     auto parts = std::make_unique<TAnimList>();
-    TAnimObject& part = parts->AddAnimation(10169, kX, kTop, 16, 5, kVehiclePosition);
+    TAnimObject& part = parts->AddAnimation(random, 10169, kX, kTop, 16, 5, kVehiclePosition);
     part.Strip = std::make_unique<Bitmap>(*strip);
     part.FrameRows = kFrameHeight - 1;
     const int startFrame = part.Frame;
@@ -286,11 +286,11 @@ TEST(TrainRun, AStepOnAWideScreenTouchesOnlyTheTrainsBox) {
   constexpr int R = 3840, kSampleEvery = 127;
   for (bool movesRight : {true, false}) {
     SCOPED_TRACE(movesRight ? "moving right" : "moving left");
-    Randomize(1);
-    CategoryTrainCounter() = PlaceInCategory(12);
+    ShowChance chance(1);
+    chance.categoryTrainCounter = PlaceInCategory(12);
     Bitmap screen = MakeScreen(R, kRow + 2);
     ScrollLog canvas(screen);
-    TTrain train(canvas, TrainCategory(12), movesRight, kRow, true);
+    TTrain train(canvas, chance, TrainCategory(12), movesRight, kRow, true);
     const int W = train.Picture().Width();
     ASSERT_GT(W, 300);
     Bitmap before;
@@ -328,11 +328,12 @@ TEST(TrainRun, AStepOnAWideScreenTouchesOnlyTheTrainsBox) {
 TEST(TrainPicture, AnEmptyTrainIsOneBlackColumnAndAppendingWidens) {
   for (bool movesRight : {true, false}) {
     TTrainList empty(movesRight);
-    std::unique_ptr<Bitmap> picture = CreateTrainBitmap(&empty);
+    RandomGenerator random;
+    std::unique_ptr<Bitmap> picture = CreateTrainBitmap(random, &empty);
     EXPECT_EQ(picture->Width(), 1);
     EXPECT_EQ(picture->Height(), 124);
     EXPECT_EQ(picture->Pixel(0, 100), kBlack);
-    EXPECT_EQ(CreateAnimList(&empty), nullptr);
+    EXPECT_EQ(CreateAnimList(random, &empty), nullptr);
   }
   Bitmap train(2, 124, Rgb(1, 1, 1));
   Bitmap part(3, 124, Rgb(9, 9, 9));

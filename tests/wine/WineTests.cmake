@@ -28,7 +28,7 @@ endforeach()
 # group never waits for a free job.
 set(KV_WINE_GROUP_a uninstall soak saver preview_settings driver setup_per_user startup resource_export)
 set(KV_WINE_GROUP_b dialog setup saver_parts setup_roundtrip preview saver_window)
-set(KV_WINE_GROUP_c saver_extremes release_archive password pace)
+set(KV_WINE_GROUP_c saver_extremes release_archive password pace uninstall_elevated)
 set(KV_WINE_OWN_SCREEN monitors pixel_size_4k display_change)
 
 set(fixture ${CMAKE_SOURCE_DIR}/tests/wine/fixture.sh)

@@ -5,7 +5,8 @@
 # (what the dialog does when another saver is picked) takes it away within a
 # second and the saver ends, and ten such switches leave no saver behind;
 # hiding or destroying the area ends it too. A 32767x32767 area costs the
-# preview under 100 MB and it ends when the area goes.
+# preview under 100 MB and it ends when the area goes. An area that grows
+# is followed.
 #
 # The child's going is the saver's own reaction and must be quick; the
 # process's end also includes Wine's teardown of a process, which takes far
@@ -75,6 +76,20 @@ check "32767x32767: a child covers it" "$(grep -c '^run 1 client 0 0 32767 32767
 check "32767x32767: under 100 MB (peak working set $peak MB, private $private MB)" \
   "$([ -n "$peak" ] && [ "$peak" -lt 100 ] && [ "$private" -lt 100 ] && echo yes)" "yes"
 check "32767x32767: saver's process ended after the area went" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
+
+# --- The host lays its controls out anew (a dialog moved to a monitor of
+# another DPI): the area grows from 152x112 to 400x300; the saver's child
+# follows it and the show, laid out anew, is drawn over all of it, a train
+# in the part that grew.
+host "$OUT" --grow-to 400x300
+cat "$OUT"
+grown=$(sed -n 's/^run 1 grown client \(.*\) child \(.*\)/\1|\2/p' "$OUT")
+check "grown area: the child follows it" "$([ -n "$grown" ] && [ "${grown%|*}" == "${grown#*|}" ] && echo yes || echo "$grown")" "yes"
+check "grown area: drawn over all of it" "$(field "$OUT" 1 grown-area-colour-left)" "0"
+lit=$(field "$OUT" 1 grown-part-lit)
+check "grown area: a train in the part that grew ($lit pixels)" "$([ "${lit:-0}" -gt 0 ] && echo yes)" "yes"
+check "grown area: child gone within a second" "$(within "$(field "$OUT" 1 child-gone-ms)" 1000)" "yes"
+check "grown area: saver's process ended" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
 
 # --- 150 %: LogPixels 144 for the processes started from now on.
 drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null

@@ -142,6 +142,23 @@ drv setup-answer ok >/dev/null
 sleep 0.5
 check "cancelled dialog: Start stays enabled" "$(state | sed 's/ focus=.*//')" "progress=10 start=enabled end=Cancel"
 
+# Start again: a chosen target that its uninstall could not delete again
+# (a "!" in the path) is refused with the reason before anything is
+# written, and the save dialog asks again.
+drv setup-press start >/dev/null
+drv setup-answer yes >/dev/null
+drv setup-save-dialog 'C:\kvtest\a!b.scr' >/dev/null
+box=$(drv setup-msgbox 10) || true
+check "unreachable target: refused with the reason" "$(sed -n 's/^text=//p' <<<"$box")" \
+  "The screensaver cannot be installed there: its uninstall could not delete it (the path is longer than 259 characters or holds a \"!\"). Please choose another target.  C:\kvtest\a!b.scr"
+drv setup-answer ok >/dev/null
+drv setup-save-dialog -cancel >/dev/null
+box=$(drv setup-msgbox 10) || true
+check "unreachable target: cancelled afterwards, the notice" "$(sed -n 's/^text=//p' <<<"$box")" "$notice"
+drv setup-answer ok >/dev/null
+check "unreachable target: nothing written" "$([ -e "$scratch/a!b.scr" ] && echo written || echo nothing)" nothing
+check "unreachable target: no uninstall entry" "$(reg_key_exists "$key")" no
+
 # Start again: the chosen target is a file of the user's. The save dialog
 # asks before replacing it; No keeps the file, and the attempt ends when the
 # dialog is then cancelled.

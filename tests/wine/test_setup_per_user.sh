@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The two ways of installing: the choice in German and English (with a
-# screenshot each), an install for this user only that writes nothing into
-# the system directory or under HKLM, a saver that starts from its new
-# place, a Start-menu entry that chooses it again, and its uninstall entry
-# that removes it and says so. Also the elevated copy's step of an install
-# for all users, run as Windows would run it after the UAC prompt.
+# screenshot each), and why "Just for me" is not offered where it cannot
+# work (local application data on a missing drive, a path too long); an
+# install for this user only that writes nothing into the system directory
+# or under HKLM, a saver that starts from its new place, a Start-menu entry
+# that chooses it again (run through a stand-in for Windows' desk.cpl,
+# which Wine lacks). Beside an install for all users, each uninstall takes
+# only what names its own file, in either order and either language, and
+# the shared settings stay while the other install remains. Also the
+# elevated copy's step of an install for all users, run as Windows would
+# run it after the UAC prompt.
 . "${KV_SOURCE:?}/tests/wine/lib.sh" || exit 1
 . "$KV_SOURCE/tests/wine/saver_lib.sh"
 
@@ -28,14 +33,49 @@ reg_digest() {
   tr -d '\r' <"$KV_BUILD/reg-digest.txt" | md5sum
 }
 
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+desktop='HKCU\Control Panel\Desktop'
+system_en="$SYSDIR/$product.scr"
+system_de="$SYSDIR/Kestrano Vexa neu 2001.scr"
 cleanup() {
-  rm -rf "$scratch" "$(dirname "$installed_unix")" "$shortcut_unix"
+  rm -rf "$scratch" "$(dirname "$installed_unix")" "$shortcut_unix" "$system_en" "$system_de" "$SYSDIR/desk.cpl"
   wine reg delete "$user_key" /f >/dev/null 2>&1 || true
   wine reg delete "$machine_uninstall\\kvpart" /f >/dev/null 2>&1 || true
+  wine reg delete "$machine_uninstall\\$product" /f >/dev/null 2>&1 || true
+  wine reg delete "$machine_uninstall\\Kestrano Vexa neu 2001" /f >/dev/null 2>&1 || true
+  wine reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null 2>&1 || true
+  wine reg add "$shell_folders" /v 'Local AppData' /t REG_EXPAND_SZ /d '%USERPROFILE%\AppData\Local' /f \
+    >/dev/null 2>&1 || true
 }
 at_exit cleanup
 cleanup
 mkdir -p "$scratch"
+
+# --- "Just for me" is not offered, and the note says why: the user's local
+# application data lies on a drive that is not there, or its path would
+# make the saver's path longer than Windows and the uninstall reach.
+long_local='C:\'$(printf 'x%.0s' $(seq 1 100))'\'$(printf 'y%.0s' $(seq 1 100))'\AppData\Local'
+not_offered=(
+  "en|Q:\nowhere\AppData\Local|\"Just for me\" is not offered: your local application data folder lies on drive Q:, which is not there."
+  "de|$long_local|„Nur für mich“ wird nicht angeboten: Der Pfad der Datei wäre $((${#long_local} + 50)) Zeichen lang; Windows und die Deinstallation erreichen nur 259."
+)
+for case in "${not_offered[@]}"; do
+  IFS='|' read -r lang folder note <<<"$case"
+  drv reg-write "$shell_folders" 'Local AppData' REG_EXPAND_SZ "$folder" >/dev/null
+  start_in_locale "$lang" "$SETUP"
+  setup_pid=$PID
+  drv setup-wait 20 >/dev/null || echo "setup window did not appear"
+  scope=$(drv setup-scope) || true
+  check "$lang, $folder: this user is not offered" "$(sed -n 's/^user=//p' <<<"$scope" | cut -d' ' -f1-2)" \
+    "unchecked disabled"
+  check "$lang, $folder: the note says why" "$(sed -n 's/^note=//p' <<<"$scope")" "$note"
+  [ "$lang" = en ] && screenshot "$KV_BUILD/setup-scope-missing-drive.png"
+  drv setup-press end >/dev/null
+  wait_exit "$setup_pid" 15 >/dev/null
+  check "$lang, $folder: setup ends" "$EXIT_CODE" 0
+done
+check "nothing written for this user" "$(reg_key_exists "$user_key")" no
+drv reg-write "$shell_folders" 'Local AppData' REG_EXPAND_SZ '%USERPROFILE%\AppData\Local' >/dev/null
 
 # --- The choice, in both languages.
 for lang in de en; do
@@ -99,17 +139,85 @@ check "per user: the installed saver shows its window" "$(drv setup-window-of "$
 wait_exit "$saver_pid" 15 >/dev/null
 [ "$EXIT_CODE" = running ] && kill "$saver_pid" 2>/dev/null
 
-# Its uninstall entry removes it, with no administrator rights needed, and says so.
-uninstall_by_entry "$user_key" 'Kestrano VEXA new 2001'
-said=$UNINSTALL_SAID
-check "uninstall: the message lists what went" \
-  "$(has "$said" "Removed: the entry in the list of installed programs, the Start-menu entry, your settings.")" yes
-check "uninstall: and that the file goes" "$(has "$said" "The program file is deleted as soon as this message is closed.")" yes
-for _ in $(seq 1 150); do [ -e "$installed_unix" ] || break; sleep 0.1; done
-check "uninstall: the file is gone" "$([ -e "$installed_unix" ] && echo present || echo removed)" removed
-check "uninstall: the HKCU entry is gone" "$(reg_key_exists "$user_key")" no
-check "uninstall: the Start-menu entry is gone" "$([ -e "$shortcut_unix" ] && echo present || echo removed)" removed
-check "uninstall: the settings are gone" "$(reg_key_exists "$SETTINGS")" no
+# Another saver chosen since, the Start-menu entry chooses this one again:
+# the shell runs the entry, rundll32 hands the file to desk.cpl's
+# InstallScreenSaver. (Setup's own "install" verb cannot be watched so:
+# Wine opens a .scr for any verb.)
+cp "$BIN/fakes/desk.cpl" "$SYSDIR/desk.cpl"
+drv reg-write "$desktop" SCRNSAVE.EXE REG_SZ 'C:\windows\system32\scrnsave.scr' >/dev/null
+opened=$(drv shell-open "$shortcut" 20) || opened="not opened: $opened"
+check "per user: the Start-menu entry runs" "$(grep -cE '^(started|ended 0)$' <<<"$opened")" 1
+screen_saver_is() { [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$1" ]; }
+check "per user: and makes the installed saver the screen saver again" \
+  "$(wait_until 20 screen_saver_is "$installed" && echo yes || reg_value "$desktop" SCRNSAVE.EXE)" yes
+
+# Uninstalls by the entry's command, answered with Yes in the user's
+# language (LANG: en or de); the closing message's text in SAID.
+uninstall_in() {  # uninstall_in LANG KEY
+  local question caption
+  [ "$1" = de ] && question='Löschen einer Datei bestätigen' caption='Kestrano VEXA neu 2001' ||
+    question=Confirmation caption='Kestrano VEXA new 2001'
+  if [ "$1" = de ]; then
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 drv setup-run "$(reg_value "$2" UninstallString)" >/dev/null
+  else
+    LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 drv setup-run "$(reg_value "$2" UninstallString)" >/dev/null
+  fi
+  drv setup-dialog-answer "$question" yes 20 >/dev/null || echo "no question"
+  SAID=$(drv setup-dialog-answer "$caption" ok 20 | tr "\n" " ")
+}
+gone_within() {  # gone_within SECONDS PATH: "gone" or "there"
+  wait_until "$1" test ! -e "$2" && echo gone || echo there
+}
+what_is_there() {  # the per-user file, its entry, its Start-menu entry; the all-users file and entry; settings
+  local machine_en machine_de
+  machine_en=$(reg_key_exists "$machine_uninstall\\$product")
+  machine_de=$(reg_key_exists "$machine_uninstall\\Kestrano Vexa neu 2001")
+  echo "user-file $([ -e "$installed_unix" ] && echo yes || echo no) user-entry $(reg_key_exists "$user_key")" \
+    "start-menu $([ -e "$shortcut_unix" ] && echo yes || echo no)" \
+    "system-file $([ -e "$system_en" ] || [ -e "$system_de" ] && echo yes || echo no)" \
+    "machine-entry $([ "$machine_en$machine_de" != nono ] && echo yes || echo no) settings $(reg_key_exists "$SETTINGS")"
+}
+
+# --- Beside it, an install for all users (the elevated step, in German):
+# its uninstall takes its own file and entry only; the per-user file, its
+# entry, its Start-menu entry, the screen-saver setting naming it and the
+# settings both share stay, and the message says why the settings stay.
+part=$(drv run-watch --timeout 20000 "$SETUP" /all-users-part 'C:\windows\system32\Kestrano Vexa neu 2001.scr' 0) || true
+check "all users beside: installed" "$(grep '^exit' <<<"$part")" "exit $((0x4B530000))"
+uninstall_in en "$machine_uninstall\\Kestrano Vexa neu 2001"
+check "all users uninstalled first: the settings stay for the other install" \
+  "$(has "$SAID" "Your settings were kept for the other installation: $installed")" yes
+check "all users uninstalled first: its file goes" "$(gone_within 15 "$system_de")" gone
+check "all users uninstalled first: only its own things went" "$(what_is_there)" \
+  "user-file yes user-entry yes start-menu yes system-file no machine-entry no settings yes"
+check "all users uninstalled first: the screen saver setting naming the other stays" \
+  "$(reg_value "$desktop" SCRNSAVE.EXE)" "$installed"
+
+# --- The other order, and the other language: installed for all users
+# again (in English), the per-user install uninstalled first, in German.
+part=$(drv run-watch --timeout 20000 "$SETUP" /all-users-part "C:\\windows\\system32\\$product.scr" 10) || true
+check "all users again: installed" "$(grep '^exit' <<<"$part")" "exit $((0x4B530000))"
+uninstall_in de "$user_key"
+check "per user uninstalled in German: the message lists what went" \
+  "$(has "$SAID" "Entfernt: der Eintrag in der Liste der installierten Programme, der Eintrag im Startmenü, die Auswahl als Ihr Bildschirmschoner.")" yes
+check "per user uninstalled in German: the file and its empty folder go" \
+  "$(has "$SAID" "Die Programmdatei und danach ihr leerer Ordner werden gelöscht")" yes
+check "per user uninstalled in German: the settings stay for the other install" \
+  "$(has "$SAID" "Ihre Einstellungen bleiben für die andere Installation erhalten: C:\\windows\\system32\\$product.scr")" yes
+check "per user uninstalled: its folder is gone" "$(gone_within 15 "$(dirname "$installed_unix")")" gone
+check "per user uninstalled: only its own things went" "$(what_is_there)" \
+  "user-file no user-entry no start-menu no system-file yes machine-entry yes settings yes"
+check "per user uninstalled: the screen-saver setting that named it is gone" \
+  "$(reg_value "$desktop" SCRNSAVE.EXE)" "<none>"
+
+# The last install goes with the settings.
+uninstall_in en "$machine_uninstall\\$product"
+check "the last uninstall: the message lists what went" \
+  "$(has "$SAID" "Removed: the entry in the list of installed programs, your settings.")" yes
+check "the last uninstall: its file goes" "$(gone_within 15 "$system_en")" gone
+check "the last uninstall: nothing is left" "$(what_is_there)" \
+  "user-file no user-entry no start-menu no system-file no machine-entry no settings no"
+rm -f "$SYSDIR/desk.cpl"
 
 # --- The elevated copy's step of an install for all users: the file and
 # the HKLM entry named in the language it is given, and its exit code.

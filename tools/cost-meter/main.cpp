@@ -8,6 +8,12 @@
 // taking away, the pause), whatever phase the measurement began in.
 //
 //   cost-meter --pid PID --seconds S [--gap G (0.75)] [--also NAME=PID ...]
+//              [--changes-of PID]
+//
+// Without an X display (a Wayland compositor, which wakes many times a
+// second whatever its clients do), --changes-of names a process whose
+// wake-ups count as the changes: the show itself, which sleeps in its dark
+// pauses (a show that did not would show no pauses and no trains).
 //
 // Prints one line per whole train and then
 //   median-cpu-percent P trains N
@@ -30,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,13 +54,14 @@ struct Options {
   std::vector<Watched> also;
   double seconds = 0;
   double gap = 0.75;
+  int changesOf = 0;  // a process whose wake-ups are the changes; 0: the X display's damage
 };
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr,
                "cost-meter: %s\n"
-               "usage: cost-meter --pid PID --seconds S [--gap G (0.75)] [--also NAME=PID ...]\n"
-               "Watches $DISPLAY for changes and the process PID for CPU time, wake-ups and\n"
+               "usage: cost-meter --pid PID --seconds S [--gap G (0.75)] [--also NAME=PID ...] [--changes-of PID]\n"
+               "Watches $DISPLAY (or the wake-ups of the --changes-of process) for changes and the process PID for CPU time, wake-ups and\n"
                "resident memory; prints the cost of each whole train (dark pause to dark pause).\n",
                why);
   std::exit(2);
@@ -77,6 +85,8 @@ Options Parse(int argc, char** argv) {
       o.target = {"program", static_cast<int>(ParseNumber(arg, v, 1, 1 << 30))};
     } else if (arg == "--seconds") {
       o.seconds = ParseNumber(arg, v, 1, 86400);
+    } else if (arg == "--changes-of") {
+      o.changesOf = static_cast<int>(ParseNumber(arg, v, 1, 1 << 30));
     } else if (arg == "--gap") {
       o.gap = ParseNumber(arg, v, 0.05, 60);
     } else if (arg == "--also") {
@@ -212,19 +222,31 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) Usage("cannot open $DISPLAY");
-  XSetErrorHandler(IgnoreErrors);
-  ChangeWatch watch(display);
+  Display* display = nullptr;
+  std::unique_ptr<ChangeWatch> watch;
+  if (!options.changesOf) {
+    display = XOpenDisplay(nullptr);
+    if (!display) Usage("cannot open $DISPLAY");
+    XSetErrorHandler(IgnoreErrors);
+    watch = std::make_unique<ChangeWatch>(display);
+  }
 
   constexpr double kSampleEvery = 0.02;
   std::vector<Sample> samples;
   std::vector<double> changes;  // times of changes, at most one per sample
+  uint64_t compositorWakeups = options.changesOf ? ReadCounts(options.changesOf).wakeups : 0;
   const double start = Now();
   while (Now() - start < options.seconds) {
-    pollfd fd{ConnectionNumber(display), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(kSampleEvery * 1000));
-    if (watch.TakeEvents()) changes.push_back(Now());
+    if (display) {
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(kSampleEvery * 1000));
+      if (watch->TakeEvents()) changes.push_back(Now());
+    } else {
+      poll(nullptr, 0, static_cast<int>(kSampleEvery * 1000));
+      const uint64_t wakeups = ReadCounts(options.changesOf).wakeups;
+      if (wakeups != compositorWakeups) changes.push_back(Now());
+      compositorWakeups = wakeups;
+    }
     if (samples.empty() || Now() - samples.back().time >= kSampleEvery) {
       Sample s{Now(), ReadCounts(options.target.pid), {}};
       if (!s.target.alive) {
@@ -235,7 +257,8 @@ int main(int argc, char** argv) {
       samples.push_back(s);
     }
   }
-  XCloseDisplay(display);
+  watch.reset();
+  if (display) XCloseDisplay(display);
 
   // Dark pauses: stretches without a change of at least the gap.
   std::vector<std::pair<double, double>> pauses;

@@ -1,19 +1,21 @@
 // Preview in Screen Saver Settings (/p HWND): as Windows expects of a saver,
 // a child window of the given preview area covers its whole client area and
-// shows the preview show (kv::PreviewShow) in it. The preview ends within a
-// frame when that child is closed or destroyed (Settings closes it before it
-// starts the next saver), when the area goes or when it is hidden.
+// shows the preview show (kv::PreviewShow, run by a preview ShowSession) in
+// it. The child follows the area when the host resizes it, and the show is
+// laid out anew for the new size. The preview ends within a frame when that
+// child is closed or destroyed (Settings closes it before it starts the next
+// saver), when the area goes or when it is hidden.
 #include <windows.h>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "common/win32/Gdi.h"
 #include "saver/base/Bitmap.h"
 #include "saver/graphics/EnlargePixels.h"
-#include "saver/run/FrameGrid.h"
-#include "saver/run/PreviewShow.h"
+#include "saver/run/ShowSession.h"
 #include "saver/run/StepPacer.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
@@ -25,9 +27,9 @@ namespace {
 // A handle that names no window can never become visible: give up after this.
 constexpr DWORD kMaxWaitForNoWindow = 10000;
 constexpr wchar_t kPreviewClass[] = L"KestranoPreview";
-// What one strip of enlarged pixels may hold: the copy of a huge area goes
+// What one piece of enlarged pixels may hold: the copy of a huge area goes
 // in pieces of at most 1 MB.
-constexpr size_t kMaxStripPixels = 256 * 1024;
+constexpr size_t kMaxPiecePixels = 256 * 1024;
 
 void ProcessPendingMessages() {
   MSG msg;
@@ -112,9 +114,27 @@ class PreviewDc {
   HDC dc_ = nullptr;
 };
 
+class PreviewWindow;
+
+// Copies what the session presents into the preview child: through the DC
+// being painted, or through one taken for the frame.
+class PreviewFrames : public FramePresenter {
+ public:
+  explicit PreviewFrames(PreviewWindow& window, HDC paintDc = nullptr) : window_(window), paintDc_(paintDc) {}
+  void Present(const Stage::Frame& frame) override;
+  void FillBlack(const Rect& area) override;
+
+ private:
+  HDC Dc();
+
+  PreviewWindow& window_;
+  HDC paintDc_;
+  std::optional<PreviewDc> frameDc_;
+};
+
 class PreviewWindow {
  public:
-  PreviewWindow(HWND parent, int width, int height) : show_(width, height) {
+  PreviewWindow(HWND parent, int width, int height) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &PreviewWindow::WindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -135,18 +155,37 @@ class PreviewWindow {
   PreviewWindow& operator=(const PreviewWindow&) = delete;
 
   HWND Handle() const { return window_; }
-  PreviewShow& Show() { return show_; }
+  // The session a repaint asks for the pictures (none: nothing to paint).
+  void SetSession(ShowSession* session) { session_ = session; }
 
-  // Copies the picture pixels `part` to the window, enlarged, as far as the
-  // window is visible at all.
-  void Present(const Rect& part) {
-    if (!window_ || part.Empty()) return;
-    const PreviewDc dc(window_);
-    if (!dc.get()) return;
+  // The picture pixels `part`, each a factor x factor block from the
+  // window's origin, as far as they fall into what `dc` lets be drawn; in
+  // pieces of rows, so that even a huge area needs no buffer of its size.
+  void CopyEnlarged(HDC dc, const Bitmap& picture, const Rect& part, int factor) {
     RECT clip;
-    const int region = GetClipBox(dc.get(), &clip);
-    if (region != NULLREGION && region != ERROR)
-      CopyEnlarged(dc.get(), part, Rect{clip.left, clip.top, clip.right, clip.bottom});
+    const int region = GetClipBox(dc, &clip);
+    if (region == NULLREGION || region == ERROR) return;
+    const int f = factor;
+    const Rect seen{clip.left / f, clip.top / f, (clip.right + f - 1) / f, (clip.bottom + f - 1) / f};
+    const Rect r = Intersection(Intersection(part, seen), Rect{0, 0, picture.Width(), picture.Height()});
+    if (r.Empty()) return;
+    if (f == 1) {
+      const BITMAPINFO info = TopDownDib32(picture.Width(), r.Height());
+      SetDIBitsToDevice(dc, r.left, r.top, r.Width(), r.Height(), r.left, 0, 0, r.Height(), picture.Row(r.top), &info,
+                        DIB_RGB_COLORS);
+      return;
+    }
+    const int w = r.Width() * f;
+    const size_t screenRow = static_cast<size_t>(w) * f;  // screen pixels of one picture row
+    const int pieceRows = static_cast<int>(std::clamp<size_t>(kMaxPiecePixels / screenRow, 1, r.Height()));
+    for (int top = r.top; top < r.bottom; top += pieceRows) {
+      const int rows = std::min(pieceRows, r.bottom - top);
+      enlarged_.resize(screenRow * rows);
+      EnlargePart(picture, Rect{r.left, top, r.right, top + rows}, f, enlarged_.data(), static_cast<size_t>(w));
+      const BITMAPINFO info = TopDownDib32(w, rows * f);
+      SetDIBitsToDevice(dc, r.left * f, top * f, w, rows * f, 0, 0, 0, rows * f, enlarged_.data(), &info,
+                        DIB_RGB_COLORS);
+    }
   }
 
  private:
@@ -179,89 +218,87 @@ class PreviewWindow {
   void Paint(HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    Rect area{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
-    if (dc && !RunningOnWine()) PaintArea(dc, area);
-    EndPaint(window, &ps);
-    if (RunningOnWine()) {
-      const PreviewDc wineDc(window);
-      if (wineDc.get()) PaintArea(wineDc.get(), area);
+    if (dc && session_ && !RunningOnWine()) {
+      PreviewFrames frames(*this, dc);
+      session_->Repaint(frames);
     }
-  }
-
-  void PaintArea(HDC dc, Rect area) {
-    RECT clip;
-    if (GetClipBox(dc, &clip) != ERROR) area = Intersection(area, Rect{clip.left, clip.top, clip.right, clip.bottom});
-    const int f = show_.Factor();
-    const Rect part{area.left / f, area.top / f, (area.right + f - 1) / f, (area.bottom + f - 1) / f};
-    CopyEnlarged(dc, part, area);
-  }
-
-  // The picture pixels `part`, each a factor x factor block, as far as they
-  // fall into `visible` (client coordinates); in strips, so that even a huge
-  // area needs no buffer of its size.
-  void CopyEnlarged(HDC dc, const Rect& part, const Rect& visible) {
-    const Bitmap& picture = show_.Picture();
-    const int f = show_.Factor();
-    const Rect seen{visible.left / f, visible.top / f, (visible.right + f - 1) / f, (visible.bottom + f - 1) / f};
-    const Rect r = Intersection(Intersection(part, seen), Rect{0, 0, picture.Width(), picture.Height()});
-    if (r.Empty()) return;
-    const size_t rowPixels = static_cast<size_t>(r.Width()) * f * f;
-    const int stripRows = static_cast<int>(std::max<size_t>(1, kMaxStripPixels / rowPixels));
-    const int w = r.Width() * f;
-    for (int top = r.top; top < r.bottom; top += stripRows) {
-      const int rows = std::min(stripRows, r.bottom - top);
-      if (f == 1) {
-        BITMAPINFO info = TopDownDib32(picture.Width(), rows);
-        SetDIBitsToDevice(dc, r.left, top, r.Width(), rows, r.left, 0, 0, rows, picture.Row(top), &info,
-                          DIB_RGB_COLORS);
-        continue;
-      }
-      strip_.SetSize(r.Width(), rows);
-      for (int row = 0; row < rows; ++row)
-        std::copy_n(picture.Row(top + row) + r.left, r.Width(), strip_.Row(row));
-      enlarged_.resize(static_cast<size_t>(w) * rows * f);
-      EnlargePixels(strip_, Rect{0, 0, r.Width(), rows}, f, enlarged_.data(), static_cast<size_t>(w));
-      BITMAPINFO info = TopDownDib32(w, rows * f);
-      SetDIBitsToDevice(dc, r.left * f, top * f, w, rows * f, 0, 0, 0, rows * f, enlarged_.data(), &info,
-                        DIB_RGB_COLORS);
+    EndPaint(window, &ps);
+    if (session_ && RunningOnWine()) {
+      PreviewFrames frames(*this);
+      session_->Repaint(frames);
     }
   }
 
   HWND window_ = nullptr;
-  PreviewShow show_;
-  Bitmap strip_;
-  std::vector<uint32_t> enlarged_;
+  ShowSession* session_ = nullptr;
+  std::vector<uint32_t> enlarged_;  // a piece of a changed part, enlarged
 };
+
+HDC PreviewFrames::Dc() {
+  if (paintDc_) return paintDc_;
+  if (!window_.Handle()) return nullptr;
+  if (!frameDc_) frameDc_.emplace(window_.Handle());
+  return frameDc_->get();
+}
+
+void PreviewFrames::Present(const Stage::Frame& frame) {
+  if (HDC dc = Dc()) window_.CopyEnlarged(dc, *frame.picture, frame.changed, frame.factor);
+}
+
+void PreviewFrames::FillBlack(const Rect& area) {
+  if (HDC dc = Dc()) {
+    const RECT r = {area.left, area.top, area.right, area.bottom};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+}
 
 bool StillWanted(HWND parent, const PreviewWindow& preview) {
   return preview.Handle() != nullptr && IsWindow(parent) && IsWindowVisible(parent);
 }
 
-// The preview's frame loop: every step that is due by the clock (the
-// core's StepPacer), then one copy of what changed, on the frame grid of the
-// display's exact rate (the frame driver's FrameGrid, locked to the vertical
-// blank where the compositor tells it); between frames the thread waits for
-// its messages and a timer, so a closed child ends it at once. (The frame
-// driver itself runs the shows of a screen layout; the preview's one small
-// show is not one of those.)
-void RunPreviewFrames(HWND parent, PreviewWindow& preview) {
+// The preview area as the session takes it: the parent's client area (from
+// 0, 0, as the child covers it) on the display the child is on.
+ShowScreen AreaScreen(HWND child, int width, int height) {
+  const DisplayTiming timing = QueryDisplayTiming(child);
+  return ShowScreen{{MonitorArea{Rect{0, 0, width, height}, true}}, Rect{0, 0, width, height}, timing.rate,
+                    timing.vblank};
+}
+
+// The preview's frame loop on its session: the steps due by the clock, then
+// one copy of what changed, on the frame grid of the display's exact rate
+// (locked to the vertical blank where the compositor tells it); between
+// frames the thread waits for its messages and a timer, so a closed child
+// ends it at once. A host that resizes its area (a dialog laid out anew on
+// a monitor of another DPI) gets the child resized to it and the show laid
+// out anew.
+void RunPreviewFrames(HWND parent, PreviewWindow& preview, int width, int height) {
   FrameTimer timer;
-  const DisplayTiming timing = QueryDisplayTiming(preview.Handle());
-  const Micros start = MonotonicMicros();
-  const FrameGrid grid(timing.rate, timing.vblank.value_or(start));
-  StepPacer pacer;
-  pacer.Start(start, PreviewShow::kStepMs);
-  Micros nextFrame = start;
+  ShowSession session(SaverSettings{}, SessionSeed::FromClock(), AreaScreen(preview.Handle(), width, height),
+                      ShowKind::Preview);
+  preview.SetSession(&session);
+  struct Forget {
+    PreviewWindow& preview;
+    ~Forget() { preview.SetSession(nullptr); }
+  } forget{preview};
+  session.Start(MonotonicMicros());
   while (true) {
     ProcessPendingMessages();
     if (!StillWanted(parent, preview)) return;
-    const Micros now = MonotonicMicros();
-    if (now >= nextFrame) {
-      pacer.RunDue(now, [&preview] { return preview.Show().Step(); });
-      preview.Present(preview.Show().TakeChanged());
-      nextFrame = grid.NextAfter(now);
+    RECT client;
+    if (GetClientRect(parent, &client) && client.right > 0 && client.bottom > 0 &&
+        (client.right != width || client.bottom != height)) {
+      width = client.right;
+      height = client.bottom;
+      SetWindowPos(preview.Handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+      session.Reshape(AreaScreen(preview.Handle(), width, height), MonotonicMicros());
     }
-    timer.Arm(nextFrame - MonotonicMicros());
+    Micros wake;
+    {
+      PreviewFrames frames(preview);
+      wake = session.Wake(MonotonicMicros(), frames);
+    }
+    if (session.Stopped()) return;
+    timer.Arm(wake - MonotonicMicros());
     HANDLE handle = timer.Handle();
     MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
@@ -278,7 +315,7 @@ void DrawPreview(uint32_t parentHandle) {
   if (width <= 0 || height <= 0) return;
   PreviewWindow preview(parent, width, height);
   if (!preview.Handle()) return;
-  RunPreviewFrames(parent, preview);
+  RunPreviewFrames(parent, preview, width, height);
 }
 
 }  // namespace

@@ -11,13 +11,12 @@
 #include <string>
 
 #include "common/win32/Gdi.h"
-#include "saver/base/Random.h"
 #include "saver/config/Settings.h"
 #include "saver/graphics/win32/ScreenGdi.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSequence.h"
 #include "saver/graphics/EnlargePixels.h"
-#include "saver/run/FrameDriver.h"
+#include "saver/run/ShowSession.h"
 #include "saver/run/WaitTimeout.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
@@ -202,25 +201,18 @@ void TScreenSaveForm::FormCreate() {
   ShowCursor(FALSE);
   saverStateSet_ = true;
   MouseGrace = kMouseAllowance;
-  const SaverSettings& settings = Settings();
-  // Every show's own creation: order position and logo count 0, and the
-  // first train's category.
   // Frames on the display's exact rate, locked to its vertical blank where
-  // the compositor tells it.
+  // the compositor tells it; seeded from the clock, each logo lands
+  // somewhere new.
   const DisplayTiming timing = QueryDisplayTiming(window_);
-  driver_ = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize), settings,
-                                          timing.rate);
-  if (timing.vblank) driver_->LockToVerticalBlank(*timing.vblank);
-  driver_->SetObserver(this);
-  trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
-  // Each logo lands somewhere new, however the generator was seeded.
-  driver_->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
+  session_ = std::make_unique<ShowSession>(Settings(), SessionSeed::FromClock(), ScreenNow(timing));
+  session_->SetObserver(this);
+  trainsBefore_.assign(session_->GetStage().ShowCount(), nullptr);
   if (IsPaletteDevice()) {
     HDC screen = GetDC(nullptr);
     palette_ = CreateHalftonePalette(screen);
     ReleaseDC(nullptr, screen);
   }
-  eraseBackground_ = false;
   passwordCheck_ = !IsNtPlatform();
   GetCursorPos(&mouseAnchor_);
   ScreenToClient(window_, &mouseAnchor_);
@@ -248,20 +240,20 @@ void TScreenSaveForm::Show() {
 
 void TScreenSaveForm::FormShow() {
   shown_ = true;
-  eraseBackground_ = Settings().ClearScreen;
-  Stage& stage = driver_->GetStage();
-  for (size_t i = 0; i < stage.ShowCount(); ++i) stage.Picture(i).Fill(kBlack);
-  // The shows run over what the screen showed unless it is cleared.
-  if (!eraseBackground_) CaptureScreen();
-  // The first trains are made before the window appears: a dark pause of
-  // 0 seconds leaves no frame for them.
-  driver_->Start(MonotonicMicros());
-  lastMode_ = static_cast<int>(stage.Show(0).Mode());
+  // The shows run over what the screen showed unless it is cleared (the
+  // window is not up yet); the first trains are made before the window
+  // appears: a dark pause of 0 seconds leaves no frame for them.
+  session_->Start(MonotonicMicros(), this);
+  stepsCounted_ = trainsCounted_ = 0;
   stopping_ = false;
   if (!frameTimer_) EndShowFromFrame();
 }
 
-void TScreenSaveForm::CaptureScreen() {
+ShowScreen TScreenSaveForm::ScreenNow(const DisplayTiming& timing) const {
+  return ShowScreen{Monitors(), virtualScreen_, timing.rate, timing.vblank};
+}
+
+void TScreenSaveForm::ReadDesktop(const std::function<void(const DesktopPixels&)>& seed) {
   const int w = virtualScreen_.Width(), h = virtualScreen_.Height();
   if (w <= 0 || h <= 0) return;
   HDC screen = GetDC(nullptr);
@@ -274,7 +266,7 @@ void TScreenSaveForm::CaptureScreen() {
     HGDIOBJ old = SelectObject(memory, dib);
     if (BitBlt(memory, 0, 0, w, h, screen, virtualScreen_.left, virtualScreen_.top, SRCCOPY)) {
       GdiFlush();
-      driver_->SeedFromDesktop(DesktopPixels{static_cast<const uint32_t*>(bits), static_cast<size_t>(w), virtualScreen_});
+      seed(DesktopPixels{static_cast<const uint32_t*>(bits), static_cast<size_t>(w), virtualScreen_});
     }
     SelectObject(memory, old);
   }
@@ -338,6 +330,15 @@ class TScreenSaveForm::WindowFrames : public FramePresenter {
     copied += static_cast<uint64_t>(screen.Width()) * static_cast<uint64_t>(screen.Height());
   }
 
+  void FillBlack(const Rect& area) override {
+    if (!dc_ && own_) dc_ = GetDC(form_.window_);
+    if (!dc_) return;
+    const Rect& origin = form_.virtualScreen_;
+    const RECT rc = {area.left - origin.left, area.top - origin.top, area.right - origin.left,
+                     area.bottom - origin.top};
+    ::FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+
   void FrameDone() override {
     if (!dc_) return;
     if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
@@ -358,19 +359,14 @@ class TScreenSaveForm::WindowFrames : public FramePresenter {
 };
 
 void TScreenSaveForm::PaintAll(HDC dc) {
-  for (const Rect& black : driver_->GetStage().Layout().black) {
-    const RECT rc = {black.left - virtualScreen_.left, black.top - virtualScreen_.top, black.right - virtualScreen_.left,
-                     black.bottom - virtualScreen_.top};
-    ::FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  }
   WindowFrames frames(*this, dc);
-  driver_->PresentAll(frames);
+  session_->Repaint(frames);
 }
 
 void TScreenSaveForm::FormPaint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window_, &ps);
-  if (dc && driver_) PaintAll(dc);
+  if (dc && session_) PaintAll(dc);
   EndPaint(window_, &ps);
 }
 
@@ -387,33 +383,37 @@ void TScreenSaveForm::FormHide() {
   }
   saverStateSet_ = false;
   shown_ = false;
-  if (driver_) driver_->GetStage().Hide();
+  if (session_) session_->Hide();
 }
 
 Micros TScreenSaveForm::NextWake() const {
-  if (stopping_ || !driver_ || driver_->Stopped()) return kNever;
-  return driver_->NextWake();
+  if (stopping_ || !session_ || session_->Stopped()) return kNever;
+  return session_->NextWake();
 }
 
 void TScreenSaveForm::RunFrameIfDue() {
-  if (stopping_ || !driver_) return;
+  if (stopping_ || !session_) return;
   const Micros now = MonotonicMicros();
-  if (now < driver_->NextWake()) return;
-  const Stage& stage = driver_->GetStage();
+  if (now < session_->NextWake()) return;
+  const Stage& stage = session_->GetStage();
   for (size_t i = 0; i < stage.ShowCount(); ++i) trainsBefore_[i] = stage.Show(i).Train();
   const Micros preparedBefore = prepareTime_;
-  stepsThisFrame_ = 0;
   uint64_t copied = 0;
   {
     WindowFrames frames(*this);
-    driver_->Wake(now, frames);
+    session_->Wake(now, frames);
     copied = frames.copied;
   }
+  const ShowCounts& counts = session_->Counts();
+  const long stepsThisFrame = counts.steps - stepsCounted_;
+  stepsCounted_ = counts.steps;
+  for (; trainsCounted_ < counts.trainsDone; ++trainsCounted_)
+    if (SoakLogWanted()) ReportTrainEnd();
   if (copied > 0) {
     copiedPixels_ += copied;
     largestCopy_ = std::max(largestCopy_, copied);
   }
-  if (stepsThisFrame_ > 0) {
+  if (stepsThisFrame > 0) {
     // A preparation within the frame is counted on its own.
     const Micros took = MonotonicMicros() - now - (prepareTime_ - preparedBefore);
     ++framesThisTrain_;
@@ -421,15 +421,7 @@ void TScreenSaveForm::RunFrameIfDue() {
     for (size_t i = 0; i < stage.ShowCount(); ++i)
       if (!trainsBefore_[i] && stage.Show(i).Train()) runStartFrame_ = std::max(runStartFrame_, took);
   }
-  if (driver_->Stopped()) EndShowFromFrame();
-}
-
-void TScreenSaveForm::StepRan(size_t show, Micros, ShowMode before) {
-  ++stepsThisFrame_;
-  if (!SoakLogWanted()) return;
-  const ShowMode mode = driver_->GetStage().Show(show).Mode();
-  if (before == ShowMode::TracksOut && (mode == ShowMode::Darkness || mode == ShowMode::DarknessBeforeLogo))
-    ReportTrainEnd();
+  if (session_->Stopped()) EndShowFromFrame();
 }
 
 void TScreenSaveForm::PreparationBegins(size_t) { prepareStart_ = MonotonicMicros(); }
@@ -439,7 +431,7 @@ void TScreenSaveForm::PreparationEnds(size_t) { prepareTime_ += MonotonicMicros(
 void TScreenSaveForm::EndShowFromFrame() {
   if (stopping_) return;
   stopping_ = true;
-  driver_->GetStage().Stop();
+  session_->Stop();
   PostMessageW(window_, kShowEnded, 0, 0);
 }
 
@@ -489,7 +481,7 @@ void TScreenSaveForm::MouseTimerTick() {
 void TScreenSaveForm::StopShow() {
   stopping_ = true;
   SetMouseTimer(false);
-  if (driver_) driver_->GetStage().Stop();
+  if (session_) session_->Stop();
   Close();
 }
 
@@ -564,7 +556,7 @@ bool TScreenSaveForm::MouseMoved(POINT point) {
 }
 
 void TScreenSaveForm::RebuildForScreen() {
-  if (closed_ || !shown_ || !driver_ || driver_->Stopped()) return;
+  if (closed_ || !shown_ || !session_ || session_->Stopped()) return;
   virtualScreen_ = VirtualScreen();
   if (SoakLogWanted()) {
     char line[96];
@@ -576,38 +568,31 @@ void TScreenSaveForm::RebuildForScreen() {
                virtualScreen_.Height(), SWP_NOACTIVATE);
   GetCursorPos(&mouseAnchor_);
   ScreenToClient(window_, &mouseAnchor_);
-  const SaverSettings& settings = Settings();
-  const DisplayTiming timing = QueryDisplayTiming(window_);
+  // A new layout starts afresh in the dark (the window covers the desktop
+  // now: nothing to start on); either way the window is painted whole.
   try {
-    auto driver = std::make_unique<FrameDriver>(LayoutScreens(Monitors(), settings.Monitors, settings.PixelSize),
-                                                settings, timing.rate);
-    if (timing.vblank) driver->LockToVerticalBlank(*timing.vblank);
-    driver->SetObserver(this);
-    driver->GetStage().SetLogoReseed(RandomizeFromTimeOfDay);
-    driver_ = std::move(driver);
+    if (session_->Reshape(ScreenNow(QueryDisplayTiming(window_)), MonotonicMicros())) {
+      stepsCounted_ = trainsCounted_ = 0;
+      trainsBefore_.assign(session_->GetStage().ShowCount(), nullptr);
+    }
   } catch (const std::exception&) {
     // No show for the new screen: end cleanly rather than leave part of it
     // uncovered.
     StopShow();
     return;
   }
-  trainsBefore_.assign(driver_->GetStage().ShowCount(), nullptr);
-  // The new layout starts afresh in the dark; the window is painted whole.
-  const Micros now = MonotonicMicros();
-  driver_->Start(now);
-  if (displayOff_) driver_->Pause(now);
   InvalidateRect(window_, nullptr, FALSE);
 }
 
 void TScreenSaveForm::DisplayPowerChanged(bool on) {
-  if (closed_ || !driver_ || on != displayOff_) return;
+  if (closed_ || !session_ || on != displayOff_) return;
   displayOff_ = !on;
   // No frames while nobody can see them; afterwards the show goes on where
   // it stood, with no burst of what it missed.
   if (displayOff_) {
-    driver_->Pause(MonotonicMicros());
+    session_->Pause(MonotonicMicros());
   } else {
-    driver_->Resume(MonotonicMicros());
+    session_->Resume(MonotonicMicros());
   }
 }
 
@@ -766,7 +751,7 @@ void TScreenSaveForm::Free() {
   }
   UnregisterDisplayStateNotification(powerNotify_);
   powerNotify_ = nullptr;
-  driver_.reset();
+  session_.reset();
   if (palette_) DeleteObject(palette_);
   palette_ = nullptr;
   frameTimer_.reset();

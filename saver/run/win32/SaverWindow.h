@@ -34,12 +34,13 @@
 #include <vector>
 
 #include "saver/base/Bitmap.h"
-#include "saver/run/FrameDriver.h"
+#include "saver/run/ShowSession.h"
 #include "saver/run/StepPacer.h"
 
 namespace kv {
 
 class FrameTimer;
+struct DisplayTiming;
 class TTrain;
 class TSingleInstance;
 
@@ -50,7 +51,7 @@ constexpr int32_t kMouseAllowance = 4;
 // to kMouseAllowance when a second passes without one.
 extern int32_t MouseGrace;
 
-class TScreenSaveForm : private FrameObserver {
+class TScreenSaveForm : private FrameObserver, private DesktopSource {
  public:
   // Creates the window (not yet shown) over the whole screen, owned by
   // `owner` (none in saver mode), with the current kv::Settings().
@@ -87,9 +88,11 @@ class TScreenSaveForm : private FrameObserver {
   void CopyShow(HDC dc, const Bitmap& picture, const Rect& part, const Rect& destination, int factor);
   // When the loop should wake for the next frame; kNever when no show runs.
   Micros NextWake() const;
-  void CaptureScreen();
-  // The soak log's figures, told by the driver.
-  void StepRan(size_t show, Micros due, ShowMode before) override;
+  // The monitors and the display as they are now.
+  ShowScreen ScreenNow(const DisplayTiming& timing) const;
+  // The screen as it is before the window covers it.
+  void ReadDesktop(const std::function<void(const DesktopPixels&)>& seed) override;
+  // The soak log's figures: the time the trains made ahead took.
   void PreparationBegins(size_t show) override;
   void PreparationEnds(size_t show) override;
   void EndShowFromFrame();
@@ -117,10 +120,9 @@ class TScreenSaveForm : private FrameObserver {
   bool shown_ = false;           // between FormShow and FormHide
   bool saverStateSet_ = false;   // cursor hidden and screen-saver flag set by FormCreate
   bool passwordCheck_ = false;
-  bool eraseBackground_ = false;
   bool stopping_ = true;         // no more frames: the show has ended or is not shown
 
-  std::unique_ptr<FrameDriver> driver_;
+  std::unique_ptr<ShowSession> session_;
   Rect virtualScreen_;           // where the window's client area lies
   HPALETTE palette_ = nullptr;   // palette screens only
   std::vector<uint32_t> enlarged_;  // a changed part enlarged, for a pixel size above 1
@@ -135,7 +137,8 @@ class TScreenSaveForm : private FrameObserver {
   // Soak log (only when KV_SAVER_LOG names a file): one line per train with
   // its memory and frame figures.
   int trainsFinished_ = 0;
-  int lastMode_ = -1;
+  long stepsCounted_ = 0;        // the session's counts at the last frame
+  long trainsCounted_ = 0;
   uint32_t framesThisTrain_ = 0;
   Micros longestFrame_ = 0;      // of this train: steps and copy
   uint64_t copiedPixels_ = 0;    // of this train: screen pixels copied to the window
@@ -143,7 +146,6 @@ class TScreenSaveForm : private FrameObserver {
   Micros runStartFrame_ = 0;     // the frame of the run's first step
   Micros prepareTime_ = 0;       // making the next train ahead, in the dark pause
   Micros prepareStart_ = 0;
-  int stepsThisFrame_ = 0;
 };
 
 // The Test button of the configuration dialog: shows the saver window owned

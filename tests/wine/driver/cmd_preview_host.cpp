@@ -1,9 +1,12 @@
 // A host that treats a saver's preview as Screen Saver Settings does: a
 // dialog with a preview area (a child window) starts "SAVER /p AREA", waits
-// for the saver's child window in the area, and ends the preview the way
-// the dialog does when another saver is picked (closing that child), or by
-// hiding or destroying the area; then the next saver starts.
+// for the saver's child window in the area, may lay its controls out anew
+// (the area resized, as when the dialog moves to a monitor of another DPI),
+// and ends the preview the way the dialog does when another saver is picked
+// (closing that child), or by hiding or destroying the area; then the next
+// saver starts.
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -91,8 +94,32 @@ TrainSighting WatchForTrain(HWND area, DWORD ms) {
   return seen;
 }
 
+// How many pixels of the area outside its top-left `w` x `h` are lit: neither
+// black nor the area's own colour (a train drawn there).
+long CountLitBeyond(HWND area, int w, int h) {
+  RECT c;
+  GetClientRect(area, &c);
+  MapWindowPoints(area, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  std::vector<uint32_t> pixels;
+  if (!GrabScreen(c, pixels)) return -1;
+  const int width = c.right - c.left;
+  long n = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    const uint32_t p = pixels[i] & 0xFFFFFF;
+    n += (x >= w || y >= h) && p != 0 && p != kAreaPixel;
+  }
+  return n;
+}
+
+// "WxH" as two positive numbers; false otherwise.
+bool ParseSize(const std::wstring& text, int& w, int& h) {
+  return swscanf(text.c_str(), L"%dx%d", &w, &h) == 2 && w > 0 && h > 0;
+}
+
 int SettingsHostCmd(const Args& args) {
-  Options o = ParseOptions(args, {L"--width", L"--height", L"--margin", L"--runs", L"--end-by", L"--show-ms"});
+  Options o =
+      ParseOptions(args, {L"--width", L"--height", L"--margin", L"--runs", L"--end-by", L"--show-ms", L"--grow-to"});
   if (o.positional.size() != 1) BadUsage(L"settings-host SAVER [options]");
   const std::wstring saver = o.positional[0];
   const int width = static_cast<int>(o.Num(L"--width", 152)), height = static_cast<int>(o.Num(L"--height", 112));
@@ -101,6 +128,8 @@ int SettingsHostCmd(const Args& args) {
   const DWORD showMs = static_cast<DWORD>(o.Num(L"--show-ms", 300));
   const std::wstring endBy = o.Get(L"--end-by", L"close-child");
   if (endBy != L"close-child" && endBy != L"hide-area" && endBy != L"destroy-area") BadUsage(L"--end-by");
+  int grownWidth = 0, grownHeight = 0;
+  if (o.Has(L"--grow-to") && !ParseSize(o.Get(L"--grow-to"), grownWidth, grownHeight)) BadUsage(L"--grow-to WxH");
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW wc = {};
@@ -163,6 +192,31 @@ int SettingsHostCmd(const Args& args) {
       const TrainSighting train = WatchForTrain(area, 5000);
       PrintLine(prefix + L"train-pixels " + std::to_wstring(train.mostLit) + L" moving " +
                 (train.moved ? L"yes" : L"no"));
+      if (grownWidth > 0) {
+        // The dialog lays its controls out anew: a larger dialog, a larger
+        // area. The saver's child must follow the area's client size and the
+        // show be drawn over all of it.
+        RECT grownFrame = {0, 0, grownWidth + 2 * margin, grownHeight + 2 * margin};
+        AdjustWindowRect(&grownFrame, style, FALSE);
+        SetWindowPos(dialog, nullptr, 0, 0, grownFrame.right - grownFrame.left, grownFrame.bottom - grownFrame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(area, nullptr, 0, 0, grownWidth, grownHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client, cover = {};
+        GetClientRect(area, &client);
+        const bool followed = PumpUntil(5000, [&] {
+          if (!IsWindow(child)) return false;
+          GetWindowRect(child, &cover);
+          MapWindowPoints(nullptr, area, reinterpret_cast<POINT*>(&cover), 2);
+          return EqualRect(&cover, &client) != FALSE;
+        });
+        PrintLine(prefix + L"grown client " + RectText(client) + L" child " + RectText(cover) +
+                  (followed ? L"" : L" (after 5 s)"));
+        const bool grownDrawn = PumpUntil(5000, [&] { return (notDrawn = CountAreaColour(area)) == 0; });
+        PrintLine(prefix + L"grown-area-colour-left " + std::to_wstring(notDrawn) + (grownDrawn ? L"" : L" (after 5 s)"));
+        long lit = 0;
+        PumpUntil(10000, [&] { return (lit = CountLitBeyond(area, width, height)) > 0; });
+        PrintLine(prefix + L"grown-part-lit " + std::to_wstring(lit));
+      }
       PumpUntil(showMs, [] { return false; });
     }
     PROCESS_MEMORY_COUNTERS memory = {};
@@ -200,13 +254,15 @@ int SettingsHostCmd(const Args& args) {
 }
 KV_DRIVER_COMMAND(L"settings-host",
                   L"SAVER [--width W=152] [--height H=112] [--margin M=24] [--runs N=1] [--show-ms MS=300] "
-                  L"[--end-by close-child|hide-area|destroy-area]: prints 'dialog HWND' and 'dpi N' (the screen's "
-                  L"logical DPI); a dialog with a W x H preview area that, N times, "
+                  L"[--grow-to WxH] [--end-by close-child|hide-area|destroy-area]: prints 'dialog HWND' and 'dpi N' "
+                  L"(the screen's logical DPI); a dialog with a W x H preview area that, N times, "
                   L"starts 'SAVER /p AREA', waits for the saver's child in the area, prints 'run I client L T R B "
                   L"child L T R B class C process saver|other' (child in area coordinates), 'run I "
                   L"area-colour-left N' (area pixels not drawn over), 'run I train-pixels N moving yes|no' (the "
-                  L"most pixels lit in the area and whether a lit picture changed, watched up to 5 s), "
-                  L"'run I peak-working-set-mb A peak-private-mb B', "
+                  L"most pixels lit in the area and whether a lit picture changed, watched up to 5 s); with "
+                  L"--grow-to it then resizes the dialog and its area to WxH and prints 'run I grown client L T R B child L T R B' (once the child covers it, "
+                  L"or after 5 s), 'run I grown-area-colour-left N' and 'run I grown-part-lit N' (pixels lit outside "
+                  L"the first W x H, within 10 s); then 'run I peak-working-set-mb A peak-private-mb B', "
                   L"then ends the preview as Screen Saver Settings does (closing the child; or hiding or destroying "
                   L"the area) and prints 'run I child-gone-ms A process-gone-ms B'; at last 'left-running K'",
                   SettingsHostCmd);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
@@ -436,6 +437,51 @@ int DialogAnswer(const Args& args) {
   return 0;
 }
 
+// shell-open PATH [seconds]: opens a file as the shell does (a shortcut runs
+// its target with its arguments) and waits up to that long for what it
+// started to end; prints "ended N" (its exit code), "running", or
+// "started" when the shell gives no process to wait for (Wine, for a
+// shortcut).
+int ShellOpen(const Args& args) {
+  if (args.empty() || args.size() > 2) return 2;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.lpVerb = L"open";
+  info.lpFile = args[0].c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) {
+    PrintLine(L"cannot open: " + std::to_wstring(GetLastError()));
+    return 1;
+  }
+  if (!info.hProcess) {
+    PrintLine(L"started");
+    return 0;
+  }
+  const DWORD waited = WaitForSingleObject(info.hProcess, static_cast<DWORD>(Seconds(args, 1, 20) * 1000));
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  PrintLine(waited == WAIT_OBJECT_0 ? L"ended " + std::to_wstring(code) : std::wstring(L"running"));
+  return waited == WAIT_OBJECT_0 ? 0 : 1;
+}
+
+// short-path PATH: the file's short (8.3) name, as GetShortPathName gives it.
+int ShortPath(const Args& args) {
+  if (args.size() != 1) return 2;
+  wchar_t path[32768] = {};
+  const DWORD n = GetShortPathNameW(args[0].c_str(), path, static_cast<DWORD>(std::size(path)));
+  if (n == 0 || n >= std::size(path)) {
+    PrintLine(L"no short name");
+    return 1;
+  }
+  PrintLine(path);
+  return 0;
+}
+
+KV_DRIVER_COMMAND(L"shell-open", L"PATH [seconds]", ShellOpen);
+KV_DRIVER_COMMAND(L"short-path", L"PATH", ShortPath);
 KV_DRIVER_COMMAND(L"setup-window-of", L"PATH [seconds] [-close]", WindowOf);
 KV_DRIVER_COMMAND(L"setup-run", L"COMMAND-LINE", RunCommandLine);
 KV_DRIVER_COMMAND(L"setup-dialog-answer", L"CAPTION yes|no|ok [seconds]", DialogAnswer);

@@ -1,0 +1,24 @@
+// The show on a Wayland desktop: a native client of the compositor with
+// shared-memory buffers, one surface per output.
+//
+// Where the compositor offers the layer-shell (sway, Hyprland, KDE Plasma),
+// each output gets a surface on the overlay layer, above every window,
+// anchored to every edge and taking the keyboard; elsewhere (GNOME, Weston)
+// a fullscreen window on each output. Each surface's buffer is in the
+// output's device pixels, so a scaled output shows the show's pixels as
+// crisp blocks. Frames go out when the compositor asks for them (frame
+// callbacks), only the changed boxes are damaged, two buffers per surface
+// take turns. A key, a button, a pointer moved beyond a small allowance,
+// SIGTERM or SIGINT end the show; outputs come and go during it.
+#pragma once
+
+#include "linux/HackOptions.h"
+#include "linux/wayland/WaylandSwitches.h"
+
+namespace kv {
+
+// Runs the show until it ends; returns the exit code (1 with a message on
+// stderr when the compositor cannot be reached or goes away).
+int RunWaylandShow(const HackOptions& options, const WaylandTestSwitches& switches);
+
+}  // namespace kv
