@@ -41,6 +41,9 @@ if(KV_TESTS)
   add_executable(kv_tests ${KV_NATIVE_TESTS})
   target_compile_definitions(kv_tests PRIVATE KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
                                               KV_DOCS_TRAINS="${CMAKE_SOURCE_DIR}/docs/trains"
+                                              # the configuration dialog's resources and their ids
+                                              KV_DIALOG_RC="${CMAKE_SOURCE_DIR}/saver/win32/dialog.rc"
+                                              KV_DIALOG_IDS="${CMAKE_SOURCE_DIR}/saver/config/DialogIds.h"
                                               # the picture generator's copy of the train list
                                               KV_PICGEN_COMPOSE="${CMAKE_SOURCE_DIR}/tools/picgen/compose.py")
   target_link_libraries(kv_tests PRIVATE kv_run kv_common kv_pictures kv_test_support kv_version PNG::PNG GTest::gtest GTest::gtest_main)

@@ -34,7 +34,7 @@ set_target_properties(saver PROPERTIES OUTPUT_NAME "Kestrano Vexa" SUFFIX ".scr"
 # The resource scripts (and they alone) name files from the repository's
 # root and the dialog's control ids.
 target_include_directories(saver PRIVATE
-  $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR};${CMAKE_SOURCE_DIR}/saver/config/win32;${CMAKE_SOURCE_DIR}/saver/win32>)
+  $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR};${CMAKE_SOURCE_DIR}/saver/config;${CMAKE_SOURCE_DIR}/saver/win32>)
 target_link_options(saver PRIVATE ${KV_STATIC_LINK} -municode)
 target_link_libraries(saver PRIVATE kv_run_win32 kv_config_win32 kv_pictures)
 

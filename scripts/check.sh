@@ -41,14 +41,16 @@ joined() {
 # takes whatever the tests leave of the two cores, from here to the end; its
 # files are compared with the release's once test_release.sh has made them.
 beside release-rebuild nice -n 19 bash tests/release/test_rebuild.sh build
-# The page's pixel tests, the fuzzer and the Wayland tests (each with a
-# headless sway or mutter of its own, run by a throw-away user; three at a
-# time) beside the native tests.
-beside web-pixels bash -c 'cd tests/web && node --test pixels.test.mjs'
-beside fuzz nice -n 10 bash scripts/fuzz.sh
+# Beside the native tests: the page's tests that need no steady clock (two
+# files at a time, each with pages in parallel), the fuzzer, and the Wayland
+# tests (each with a headless sway or mutter of its own, run by a throw-away
+# user; three at a time).
+beside page-tests bash -c 'cd tests/web &&
+  node --test --test-concurrency=2 pixels.test.mjs ambient.test.mjs hostile.test.mjs serve.test.mjs'
+beside fuzz bash scripts/fuzz.sh
 beside wayland-tests ctest --preset native -L wayland -j 3
 ctest --preset native -LE wayland || status=1
-joined web-pixels
+joined page-tests
 joined fuzz
 joined wayland-tests
 

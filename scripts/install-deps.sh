@@ -38,7 +38,7 @@ elif [ $# -gt 0 ]; then
 fi
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
   zlib1g-dev libpng-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   wine wine64 fonts-wine fonts-liberation xvfb xauth x11-utils xdotool imagemagick locales

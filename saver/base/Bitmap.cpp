@@ -1,6 +1,7 @@
 #include "saver/base/Bitmap.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 
 namespace kv {
@@ -18,7 +19,8 @@ void Bitmap::SetSize(int width, int height) {
   std::vector<uint32_t> resized(static_cast<size_t>(width) * height, kBlack);
   const int w = std::min(width, width_), h = std::min(height, height_);
   for (int y = 0; y < h; ++y)
-    std::copy_n(pixels_.begin() + static_cast<size_t>(y) * width_, w, resized.begin() + static_cast<size_t>(y) * width);
+    std::copy_n(pixels_.begin() + static_cast<ptrdiff_t>(y) * width_, w,
+                resized.begin() + static_cast<ptrdiff_t>(y) * width);
   pixels_.swap(resized);
   width_ = width;
   height_ = height;
@@ -56,10 +58,10 @@ Bitmap Bitmap::FromIndexed(int width, int height, std::vector<uint8_t> indices, 
 
 void Bitmap::MirrorHorizontally() {
   for (int y = 0; y < height_; ++y) {
-    auto row = pixels_.begin() + static_cast<size_t>(y) * width_;
+    auto row = pixels_.begin() + static_cast<ptrdiff_t>(y) * width_;
     std::reverse(row, row + width_);
     if (!indices_.empty()) {
-      auto irow = indices_.begin() + static_cast<size_t>(y) * width_;
+      auto irow = indices_.begin() + static_cast<ptrdiff_t>(y) * width_;
       std::reverse(irow, irow + width_);
     }
   }

@@ -1,14 +1,19 @@
-// Every setting in one row: where the registry keeps it, its default (the
+// Every setting in one row: where the registry keeps it (its default is the
 // member's initialiser in SaverSettings), the range it is held to, the
-// dialog control that shows it and the headless player's option for it.
-// Loading, saving, both directions of the configuration dialog and the
-// player's options all walk this one table, so a new setting is one row.
+// configuration dialog's controls that show it, the options of the player
+// and the X11 program, and how XScreenSaver's settings program offers it.
+// Loading, saving, both directions of the dialog, the options, the X11
+// program's settings description and manual page all walk this one table.
+// So a setting is its member with its default, its row here, its control in
+// the dialog's resources (saver/win32/dialog.rc, the id in DialogIds.h) when
+// the dialog shows it, and the code that uses it.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <variant>
 
+#include "saver/config/DialogIds.h"
 #include "saver/config/Settings.h"
 
 namespace kv {
@@ -16,8 +21,8 @@ namespace kv {
 // The member a row stands for.
 using SettingMember = std::variant<bool SaverSettings::*, int32_t SaverSettings::*, uint8_t SaverSettings::*>;
 
-// How the configuration dialog shows a setting; which of its controls play
-// the role is the dialog's own business (its table of controls per setting).
+// How the configuration dialog shows a setting, with the row's controls
+// (their ids in DialogIds.h).
 enum class DialogRole : uint8_t {
   None,         // not in the dialog
   CheckBox,     // `control` checked exactly when the setting is on
@@ -26,7 +31,7 @@ enum class DialogRole : uint8_t {
   RadioPair,    // `control` checked when on, `otherControl` when off
   ZeroRadios,   // `control` checked when the number is 0, `otherControl`
                 // otherwise; read back as 0 or 1
-  RadioGroup,   // radio n checked for the number n, both ways
+  RadioGroup,   // `radios[n]` checked for the number n, both ways
 };
 
 struct DialogSlider {
@@ -67,9 +72,11 @@ struct SettingRow {
   // A stored number above this is read as this.
   int32_t readCeiling;
   DialogRole dialog;
+  int control;           // the check box, slider or first radio button
+  int otherControl;      // the second radio button of a pair
+  // A radio group's buttons, for the numbers 0, 1, 2, ...
+  std::span<const int> radios;
   DialogSlider slider;
-  // A radio group's number of buttons: it offers the numbers 0 .. choices - 1.
-  int choices;
   // How a stored number shows in the dialog, when not as it is.
   int32_t (*shownAs)(int32_t stored);
   // The option of the player and the X11 program ("--pause-darkness";

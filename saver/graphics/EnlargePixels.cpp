@@ -20,7 +20,7 @@ uint64_t PixelPair(uint32_t first, uint32_t second) {
 template <int kFactor>
 void WidenRow(const uint32_t* in, size_t count, uint32_t* out) {
   size_t x = 0;
-  for (; x + 2 <= count; x += 2, out += 2 * kFactor) {
+  for (; x + 2 <= count; x += 2, out += size_t{2} * kFactor) {
     const uint32_t pixels[2] = {in[x], in[x + 1]};
     uint64_t words[kFactor];
     for (int j = 0; j < kFactor; ++j) words[j] = PixelPair(pixels[2 * j / kFactor], pixels[(2 * j + 1) / kFactor]);

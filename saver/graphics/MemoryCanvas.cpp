@@ -75,11 +75,13 @@ void MemoryCanvas::StretchBitmap(const Rect& dest, const Bitmap& src) {
   const int tw = target_.Width();
   // Nearest neighbour, sampling each destination pixel at its centre.
   for (int y = clipped.top; y < clipped.bottom; ++y) {
-    const int srcY = static_cast<int>((static_cast<int64_t>(2 * (y - dest.top) + 1) * src.Height()) / (2 * dh));
+    const int64_t fromTop = 2 * (y - dest.top) + 1;  // in half pixels
+    const int srcY = static_cast<int>(fromTop * src.Height() / (int64_t{2} * dh));
     const uint32_t* srow = src.Row(srcY);
     uint32_t* row = out + static_cast<size_t>(y) * tw;
     for (int x = clipped.left; x < clipped.right; ++x) {
-      const int srcX = static_cast<int>((static_cast<int64_t>(2 * (x - dest.left) + 1) * src.Width()) / (2 * dw));
+      const int64_t fromLeft = 2 * (x - dest.left) + 1;
+      const int srcX = static_cast<int>(fromLeft * src.Width() / (int64_t{2} * dw));
       row[x] = srow[srcX];
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "saver/trains/CreateTrain.h"
 
@@ -22,13 +23,13 @@ uint8_t RandomCategory(const SaverSettings& s, RandomGenerator& random) {
   const std::array<uint8_t, kTableCategories> weight = {s.PriorityH0mCH, s.PriorityH0mD,
                                                         s.PriorityLinara, s.PriorityBVZ,
                                                         s.PriorityMisox, s.PriorityFO};
-  std::array<uint8_t, kSlotsPerCategory * kTableCategories> slots{};
+  std::array<uint8_t, size_t{kSlotsPerCategory} * kTableCategories> slots{};
   uint32_t filled = 0;
   for (int k = 0; k < kTableCategories; ++k) {
     if (!on[k]) continue;
     // A block holds 11 slots; a larger weight would spill into the next block.
     const int w = std::min<int>(weight[k], kSlotsPerCategory);
-    std::fill_n(slots.begin() + k * kSlotsPerCategory, w, static_cast<uint8_t>(k + 1));
+    std::fill_n(slots.begin() + static_cast<ptrdiff_t>(k) * kSlotsPerCategory, w, static_cast<uint8_t>(k + 1));
     filled += static_cast<uint32_t>(w);
   }
   if (filled == 0) return kFallbackCategory;

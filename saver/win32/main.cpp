@@ -69,11 +69,11 @@ void Run() {
   switch (startup.Mode) {
     case kv::RunMode::ConfigPlain:
     case kv::RunMode::Config:
-      kv::RunConfigDialog(startup.StartForegroundWindow, kv::ShowSaverModal, MainMonitorSizes());
+      kv::RunConfigDialog(startup.StartForegroundWindow, kv::Settings(), kv::ShowSaverModal, MainMonitorSizes());
       break;
     case kv::RunMode::Saver:
       kv::SetApplicationTitle(L"Kestrano");
-      kv::RunSaver(startup.StartForegroundWindow);
+      kv::RunSaver(kv::Settings());
       if (startup.StartForegroundWindow != 0)
         SetForegroundWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(startup.StartForegroundWindow)));
       break;

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "saver/config/Settings.h"
 #include "saver/config/SettingsTable.h"
-#include "saver/config/win32/SettingControls.h"
 
 namespace kv {
 namespace {
@@ -223,40 +225,90 @@ TEST(SettingsTable, EveryStoredRowRoundTripsAlone) {
 
 // A second row for the same registry value, dialog control or player option
 // would make load, the dialog or the player's options fight over it. Every
-// row the dialog shows has its controls there, and only those rows.
+// row the dialog shows names the controls its role needs, and no others.
 TEST(SettingsTable, NoTwoRowsShareAValueAControlOrAnOption) {
   std::set<std::string> values, options;
   std::set<int> controls;
-  size_t shown = 0;
   for (const SettingRow& row : SettingsTable()) {
+    SCOPED_TRACE(row.valueName ? row.valueName : row.playerOption ? row.playerOption : "a dialog-only row");
     if (row.subkey) {
-      EXPECT_TRUE(values.insert(std::string(row.subkey) + "\\" + row.valueName).second) << row.valueName;
+      EXPECT_TRUE(values.insert(std::string(row.subkey) + "\\" + row.valueName).second);
     }
     if (row.playerOption) {
-      EXPECT_TRUE(options.insert(row.playerOption).second) << row.playerOption;
+      EXPECT_TRUE(options.insert(row.playerOption).second);
     }
-    const auto entries = std::count_if(DialogSettingControls().begin(), DialogSettingControls().end(),
-                                       [&](const SettingControls& c) { return c.member == row.member; });
-    if (row.dialog == DialogRole::None) {
-      EXPECT_EQ(entries, 0);
-      continue;
-    }
-    ++shown;
-    ASSERT_EQ(entries, 1);
-    const SettingControls& c = DialogControlsOf(row);
-    std::vector<int> rowControls{c.control, c.otherControl};
-    rowControls.insert(rowControls.end(), c.radios.begin(), c.radios.end());
+    std::vector<int> rowControls{row.control, row.otherControl};
+    rowControls.insert(rowControls.end(), row.radios.begin(), row.radios.end());
     for (int control : rowControls) {
       if (control) {
         EXPECT_TRUE(controls.insert(control).second) << control;
       }
     }
-    EXPECT_EQ(c.radios.size(), static_cast<size_t>(row.choices));
-    EXPECT_EQ(row.dialog == DialogRole::RadioGroup, !c.radios.empty());
-    EXPECT_EQ(row.dialog == DialogRole::RadioGroup, c.control == 0);
-    EXPECT_EQ(row.dialog == DialogRole::RadioPair || row.dialog == DialogRole::ZeroRadios, c.otherControl != 0);
+    const bool radioGroup = row.dialog == DialogRole::RadioGroup;
+    const bool pair = row.dialog == DialogRole::RadioPair || row.dialog == DialogRole::ZeroRadios;
+    EXPECT_EQ(row.control != 0, row.dialog != DialogRole::None && !radioGroup);
+    EXPECT_EQ(row.otherControl != 0, pair);
+    EXPECT_EQ(row.radios.size() >= 2, radioGroup);
+    EXPECT_EQ(!row.radios.empty(), radioGroup);
   }
-  EXPECT_EQ(shown, DialogSettingControls().size());
+}
+
+// The kind of control each id stands for in the dialog's resource script:
+// "check", "radio", "slider" or something else.
+std::map<int, std::string> DialogControlKinds() {
+  std::map<std::string, int> ids;
+  std::ifstream header(KV_DIALOG_IDS);
+  const std::regex define(R"(^#define (ID[CD]_\w+) (\d+)$)");
+  for (std::string line; std::getline(header, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, define)) ids[m[1]] = std::stoi(m[2]);
+  }
+  std::map<int, std::string> kinds;
+  std::ifstream script(KV_DIALOG_RC);
+  const std::regex control(R"(^\s*CONTROL "[^"]*", (ID\w+), ([^,]+), ([^,]+),)");
+  const std::regex priority(R"(^\s*PRIORITY\((ID\w+),)");
+  for (std::string line; std::getline(script, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, control) && ids.count(m[1])) {
+      const std::string cls = m[2], style = m[3];
+      kinds[ids[m[1]]] = cls == "TRACKBAR_CLASSW"                                           ? "slider"
+                         : cls == "\"Button\"" && style.find("CHECK") != std::string::npos ? "check"
+                         : cls == "\"Button\"" && style.find("RADIO") != std::string::npos ? "radio"
+                                                                                            : cls;
+    } else if (std::regex_search(line, m, priority) && ids.count(m[1])) {
+      kinds[ids[m[1]]] = "slider";  // the macro that makes the weight sliders
+    }
+  }
+  return kinds;
+}
+
+// A row's controls are in the dialog, each of the kind its role needs.
+TEST(SettingsTable, EveryControlARowNamesIsInTheDialogOfItsKind) {
+  const std::map<int, std::string> kinds = DialogControlKinds();
+  ASSERT_GT(kinds.size(), 20u) << "the resource script was not read";
+  auto kindOf = [&kinds](int id) { return kinds.count(id) ? kinds.at(id) : std::string("missing"); };
+  for (const SettingRow& row : SettingsTable()) {
+    SCOPED_TRACE(row.valueName ? row.valueName : row.playerOption ? row.playerOption : "a dialog-only row");
+    switch (row.dialog) {
+      case DialogRole::None:
+        break;
+      case DialogRole::CheckBox:
+        EXPECT_EQ(kindOf(row.control), "check");
+        break;
+      case DialogRole::Slider:
+      case DialogRole::SliderShown:
+        EXPECT_EQ(kindOf(row.control), "slider");
+        break;
+      case DialogRole::RadioPair:
+      case DialogRole::ZeroRadios:
+        EXPECT_EQ(kindOf(row.control), "radio");
+        EXPECT_EQ(kindOf(row.otherControl), "radio");
+        break;
+      case DialogRole::RadioGroup:
+        for (int radio : row.radios) EXPECT_EQ(kindOf(radio), "radio") << radio;
+        break;
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(UninstallScript, ExactLinesWaitDeleteThenTakeTheFolderAndItself) {
   const std::string script = BuildUninstallScript(true, true);
   EXPECT_EQ(Lines(script), expected);
   for (size_t i = 0; i < script.size(); ++i) {
-    if (script[i] == '\n') EXPECT_EQ(script[i - 1], '\r') << "a bare LF at " << i;
+    if (script[i] == '\n') {
+      EXPECT_EQ(script[i - 1], '\r') << "a bare LF at " << i;
+    }
     EXPECT_LT(static_cast<unsigned char>(script[i]), 0x80) << "not ASCII at " << i;
   }
   // Without a lock the tries begin at once; without a folder none is taken,

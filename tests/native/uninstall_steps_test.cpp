@@ -181,7 +181,9 @@ TEST(UninstallGuard, RequestArguments) {
   for (const auto& [args, pid] : cases) {
     const std::optional<MachinePartRequest> request = ParseMachinePartRequest(args);
     ASSERT_EQ(request.has_value(), pid.has_value()) << (args.empty() ? "" : args[0]);
-    if (request) EXPECT_EQ(request->parent, *pid);
+    if (request) {
+      EXPECT_EQ(request->parent, *pid);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // What the page's tests share: the page served on 127.0.0.1 by the test
 // itself, and Debian's Chromium started headless through playwright-core.
+import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -9,12 +10,14 @@ import { chromium } from 'playwright-core';
 export const repository = fileURLToPath(new URL('../..', import.meta.url));
 export const pageFolder = process.env.KV_PAGE_DIR || join(repository, 'build/web/page');
 
-const types = { '.png': 'image/png', '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = { '.png': 'image/png', '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.webmanifest': 'application/manifest+json' };
 
 // Serves the page's folder, and `expected` (a folder of reference pictures)
-// under /expected/; returns { url, close }.
+// under /expected/; returns { url, close }. Addresses may be as long as a
+// browser sends them (the page's tests try megabytes).
 export async function servePage(expected = null) {
-  const server = createServer(async (request, response) => {
+  const server = createServer({ maxHeaderSize: 8 << 20 }, async (request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     let folder = pageFolder;
     if (expected && path.startsWith('/expected/')) {
@@ -49,14 +52,23 @@ export async function launchChromium() {
 }
 
 // A page of `width` x `height` CSS pixels at `scale` device pixels each,
-// loaded with `query` and ready (its first picture drawn).
-export async function openPage(browser, url, query, { width = 1024, height = 768, scale = 1, locale = 'en-US' } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, locale });
+// loaded with `query` and ready (its first picture drawn, unless `ready` is
+// false). `init` runs in the page before its own scripts; `options` go to
+// the browser context (reducedMotion, javaScriptEnabled, ...); `route`
+// gets the page before it loads; `timeout` (ms) bounds each wait of the
+// page's test.
+export async function openPage(browser, url, query, { width = 1024, height = 768, scale = 1, locale = 'en-US', init = null,
+                                                      options = {}, route = null, ready = true, timeout = 30000 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, locale, ...options });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
+  page.setDefaultTimeout(timeout);
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
+  if (route) await route(page);
   await page.goto(url + query);
-  await page.waitForFunction(() => document.body.dataset.ready === '1' || document.querySelector('#message:not([hidden])'));
+  if (ready)
+    await page.waitForFunction(() => document.body.dataset.ready === '1' || document.querySelector('#message:not([hidden])'));
   if (problems.length) throw new Error(problems.join('\n'));
   return page;
 }
@@ -93,4 +105,40 @@ export async function differingPixels(page, pictureUrl, shownUrl = null) {
     }
     return { count, first };
   }, [pictureUrl, shownUrl]);
+}
+
+// What a hidden tab shows the page: the visibility override stands in for
+// a tab in the background (headless Chromium keeps every tab visible).
+// Afterwards setPageHidden(on) in the page hides or shows it.
+export function addVisibilityOverride(page) {
+  return page.evaluate(() => {
+    window.setPageHidden = (on) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => on });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (on ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+  });
+}
+
+// Starts serve.py on a free port for `folder`; resolves to { url, stop }.
+export function startServer(folder, script = join(pageFolder, 'serve.py')) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [script, '--port', '0', '--quiet', folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = said.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (found) resolve({ url: found[0], stop: () => new Promise((done) => { server.once('exit', done); server.kill(); }) });
+    });
+    server.once('exit', (code) => reject(new Error(`serve.py ended (${code}) before it said its address: ${said}`)));
+  });
+}
+
+
+// Clicks one of the buttons the page shows on a move of the pointer: the
+// pointer moves onto it first, so that it stays while the pointer is there.
+export async function clickOverlayButton(page, id) {
+  const box = await page.locator(`#${id}`).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.click(`#${id}`);
 }

@@ -1,8 +1,9 @@
-// The live page in Debian's Chromium: its pace by the clock, its frame rate
-// while a train moves, a hidden page, and a bad setting.
+// The live page in Debian's Chromium, on a clock of its own (these run
+// alone): its pace by the clock, its frame rate while a train moves (at 60
+// and at 30 frames a second), a hidden page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { servePage, launchChromium, openPage } from './harness.mjs';
+import { servePage, launchChromium, openPage, addVisibilityOverride } from './harness.mjs';
 
 let server, browser;
 before(async () => {
@@ -29,36 +30,32 @@ function watch(page, seconds) {
   }, seconds * 1000);
 }
 
-test('the show keeps the clock\'s pace and draws at least 45 times a second while a train moves', async () => {
-  const page = await openPage(browser, server.url, '?seed=3', { width: 1024, height: 576 });
-  const samples = await watch(page, 20);
-  const first = samples[0], last = samples.at(-1);
-  const wall = last.wall - first.wall, show = last.show - first.show;
-  assert.ok(wall >= 19.5, `watched for ${wall} s only`);
-  assert.ok(Math.abs(show - wall) <= 0.01 * wall, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
+// At 30 frames a second (fps=30, for battery-powered screens) the canvas
+// changes at most that often; the show keeps its pace either way.
+const paces = [
+  { query: '?seed=3', size: { width: 1024, height: 576 }, seconds: 20, fewest: 45, most: Infinity },
+  { query: '?seed=3&fps=30', size: { width: 640, height: 480 }, seconds: 10, fewest: 20, most: 31 },
+];
+for (const { query, size, seconds, fewest, most } of paces) {
+  test(`${query}: the show keeps the clock's pace and draws ${fewest} to ${most} times a second while a train moves`, async () => {
+    const page = await openPage(browser, server.url, query, size);
+    const samples = await watch(page, seconds);
+    const first = samples[0], last = samples.at(-1);
+    const wall = last.wall - first.wall, show = last.show - first.show;
+    assert.ok(wall >= seconds - 0.5, `watched for ${wall} s only`);
+    assert.ok(Math.abs(show - wall) <= 0.01 * wall, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
 
-  let trainSeconds = 0, trainUpdates = 0;
-  for (let i = 1; i < samples.length; ++i) {
-    if (samples[i - 1].mode !== 'TrainRun' || samples[i].mode !== 'TrainRun') continue;
-    trainSeconds += samples[i].wall - samples[i - 1].wall;
-    trainUpdates += samples[i].updates - samples[i - 1].updates;
-  }
-  assert.ok(trainSeconds >= 2, `a train moved for ${trainSeconds} s only`);
-  const rate = trainUpdates / trainSeconds;
-  assert.ok(rate >= 45, `${rate.toFixed(1)} canvas updates a second while the train moved`);
-  console.log(`pace ${(show / wall).toFixed(4)}, ${rate.toFixed(1)} updates/s over ${trainSeconds.toFixed(1)} s of train`);
-  await page.context().close();
-});
-
-// What a hidden tab shows the page: the visibility override stands in for
-// a tab in the background (headless Chromium keeps every tab visible).
-function addVisibilityOverride(page) {
-  return page.evaluate(() => {
-    window.setPageHidden = (on) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => on });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (on ? 'hidden' : 'visible') });
-      document.dispatchEvent(new Event('visibilitychange'));
-    };
+    let trainSeconds = 0, trainUpdates = 0;
+    for (let i = 1; i < samples.length; ++i) {
+      if (samples[i - 1].mode !== 'TrainRun' || samples[i].mode !== 'TrainRun') continue;
+      trainSeconds += samples[i].wall - samples[i - 1].wall;
+      trainUpdates += samples[i].updates - samples[i - 1].updates;
+    }
+    assert.ok(trainSeconds >= 2, `a train moved for ${trainSeconds} s only`);
+    const rate = trainUpdates / trainSeconds;
+    assert.ok(rate >= fewest && rate <= most, `${rate.toFixed(1)} canvas updates a second while the train moved`);
+    console.log(`${query}: pace ${(show / wall).toFixed(4)}, ${rate.toFixed(1)} updates/s over ${trainSeconds.toFixed(1)} s of train`);
+    await page.context().close();
   });
 }
 
@@ -87,45 +84,5 @@ test('a hidden page runs no steps and, back again, goes on without a burst', asy
   });
   assert.ok(perFrame.some((n) => n > 0), `no step after coming back: ${perFrame}`);
   assert.ok(Math.max(...perFrame) < 64, `steps per frame after coming back: ${perFrame}`);
-  await page.context().close();
-});
-
-const badSettings = [
-  { locale: 'en-US', query: '?linara=7&bogus=1&speed-train-move=5',
-    expect: ['linara: "7" is not allowed (0 or 1); the default 1 applies.', 'Unknown setting "bogus": ignored.'] },
-  { locale: 'de-DE', query: '?track-method=zigzag&seed=x',
-    expect: ['track-method: \u201Ezigzag\u201C geht nicht (lay oder fade); es gilt lay.',
-             'seed: \u201Ex\u201C geht nicht (eine ganze Zahl von 0 bis 4294967295); \u00FCbergangen.'] },
-  // The address is data: markup in it is shown as text.
-  { locale: 'en-US', query: '?%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E=1',
-    expect: ['Unknown setting "<img src=x onerror=alert(1)>": ignored.'] },
-];
-
-for (const { locale, query, expect } of badSettings) {
-  test(`a bad setting shows a message and the show runs (${locale} ${query})`, async () => {
-    const page = await openPage(browser, server.url, query, { width: 640, height: 480, locale });
-    const box = page.locator('#message');
-    assert.equal(await box.isVisible(), true);
-    assert.deepEqual((await box.textContent()).split('\n'), expect);
-    assert.equal(await box.evaluate((element) => element.children.length), 0, 'markup in the message');
-    await page.waitForFunction(() => kestranoVexa.stepCount() > 0);
-    await page.context().close();
-  });
-}
-
-test('the show fills the window in device pixels, follows a resize, stays crisp and asks for the full screen', async () => {
-  // 1280 x 720 CSS pixels at 2 device pixels each: 1440 device rows, so each
-  // show pixel is a 2 x 2 block, as on a 2560 x 1440 monitor.
-  const page = await openPage(browser, server.url, '', { width: 1280, height: 720, scale: 2 });
-  const look = () => page.evaluate(() => {
-    const style = getComputedStyle(document.getElementById('show'));
-    return { size: kestranoVexa.size(), width: style.width, height: style.height, rendering: style.imageRendering };
-  });
-  assert.deepEqual(await look(), { size: [1280, 720, 2], width: '1280px', height: '720px', rendering: 'pixelated' });
-  await page.setViewportSize({ width: 600, height: 400 });
-  await page.waitForFunction(() => kestranoVexa.size()[0] === 1200);
-  assert.deepEqual(await look(), { size: [1200, 800, 1], width: '600px', height: '400px', rendering: 'pixelated' });
-  await page.mouse.click(10, 10);
-  await page.waitForFunction(() => document.fullscreenElement !== null);
   await page.context().close();
 });

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The configuration dialog under Wine: defaults, captions in both languages,
 # what OK, Cancel, Esc and the close box store, the category rule, the
-# darkness label, the hyperlink labels, the owner window of /c, and the Test
-# button's show. Leaves screenshots of every visible page in
-# $KV_BUILD/dialog-shots/.
+# darkness label, the hyperlink labels, the owner window of /c, the Test
+# button's show, and the fonts at 150 %. Leaves screenshots of every visible
+# page in $KV_BUILD/dialog-shots/.
 . "$KV_SOURCE/tests/wine/lib.sh"
 
 ROOT='HKCU\Software\Nordquell\Kestrano\Vexa2001'
@@ -13,7 +13,7 @@ mkdir -p "$SHOTS" "$WORK"
 VK_ESCAPE=0x1B VK_END=0x23 VK_HOME=0x24 VK_RIGHT=0x27
 
 # Control ids, read from the dialog's header under its names (IDC_...).
-eval "$(sed -n 's/^#define \(ID[CD]_[A-Z0-9_]*\) \([0-9][0-9]*\)$/\1=\2/p' "$KV_SOURCE/saver/config/win32/DialogIds.h")"
+eval "$(sed -n 's/^#define \(ID[CD]_[A-Z0-9_]*\) \([0-9][0-9]*\)$/\1=\2/p' "$KV_SOURCE/saver/config/DialogIds.h")"
 OK=$IDC_BTN_OK CANCEL=$IDC_BTN_CANCEL TEST=$IDC_BTN_TEST PAGES=$IDC_CONFIG_CONTROL CB_RHBSTN=$IDC_CB_RHBSTN
 CB_RHBBB=$IDC_CB_RHBBB CB_RHBCHA=$IDC_CB_RHBCHA CB_SHOWTRAIN=$IDC_CB_SHOWTRAIN RB_LAY=$IDC_RB_TRACKSLAY
 RB_FADE=$IDC_RB_TRACKSFADE RB_ROUNDROBIN=$IDC_RB_ROUNDROBIN RB_RANDOM=$IDC_RB_RANDOM
@@ -60,6 +60,7 @@ cleanup() {
     drv dlg-click $CANCEL || true
     sleep 2
   fi
+  if [ -n "${HOST_PID:-}" ]; then kill "$HOST_PID" 2>/dev/null || true; fi
   wine reg delete 'HKCU\Software\Wine\WineBrowser' /f >/dev/null 2>&1 || true
   wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Decorated /f >/dev/null 2>&1 || true
 }
@@ -183,6 +184,10 @@ check "span chosen" "$(drv dlg-state $RB_MON_SPAN) $(drv dlg-state $RB_MON_EACH)
 # a click hands the address to the shell (recorded instead of a browser).
 next_page
 shoot_dialog "$SHOTS/dialog-de-info.png"
+# How tall the product name (its own font) and the firm's name (the dialog's
+# font in bold) are drawn: the 150 % run below compares.
+name_ink_96=$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2)
+firm_ink_96=$(drv dlg-ink $IDC_LB_FIRMNAME | cut -d' ' -f2)
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$WORK/opened.txt" >"$WORK/record-url.sh"
 chmod +x "$WORK/record-url.sh"
 rm -f "$WORK/opened.txt"
@@ -322,18 +327,28 @@ done
 
 # Test shows the full-screen show with the unsaved choices; a key ends it and
 # the dialog is back and still works; Cancel afterwards stores nothing.
+# Another program's window is open meanwhile: when the show goes, the
+# activation goes straight back to the dialog, never to that window (the
+# window says when it gains or loses the activation).
 clear_settings
+start_host 200 100 "Ein anderes Programm" --x 600 --y 500 --log-activation
 open_dialog de || finish
 drv dlg-click $RB_RANDOM
 drv dlg-click $TEST
 check "Test shows the full-screen saver" "$(drv dlg-window KestranoScreenSaveForm 15)" "visible 0 0 1024 768"
 sleep 2
 screenshot "$SHOTS/test-show.png"
+activations_before=$(grep -c '^activated' "$HOST_OUT" || true)
 xdotool key space
 for _ in $(seq 1 50); do drv dlg-window KestranoScreenSaveForm >/dev/null || break; sleep 0.2; done
 check "a key ends the test show" "$(drv dlg-window KestranoScreenSaveForm)" "none"
 for _ in $(seq 1 25); do drv dlg-foreground | grep -q '^#32770' && break; sleep 0.2; done
 check "dialog in front again" "$(drv dlg-foreground)" "#32770|Eigenschaften für Kestrano VEXA neu 2001"
+sleep 1
+check "the other program's window never got the activation when the show went" \
+  "$(grep -c '^activated' "$HOST_OUT" || true)" "$activations_before"
+drv post "$HOST" WM_CLOSE >/dev/null || true
+wait_exit "$HOST_PID" 10 >/dev/null
 check "unsaved choice kept" "$(drv dlg-state $RB_RANDOM)" "checked=1 enabled=1 visible=1"
 drv dlg-key $SB_DARKNESS $VK_END
 check "dialog still works after Test" "$(drv dlg-text $LB_DARKNESS)" "5"
@@ -410,13 +425,37 @@ for how in ok cancel; do
 done
 clear_settings
 
-# Without arguments the dialog has no owner and disables nothing.
+# --- 150 % (LogPixels 144 for the programs started from now on): the fonts
+# made by hand are half as large again as at 100 %, and made again for a DPI
+# change (a message Wine never sends itself) they keep their size. Without
+# arguments the dialog has no owner and disables nothing.
+DESKTOP='HKCU\Control Panel\Desktop'
+restore_dpi() { drv reg-delete "$DESKTOP" LogPixels >/dev/null 2>&1 || true; }
+at_exit restore_dpi
+drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
+# True when $1 is 1.5 x $2, give or take two pixels of the glyphs' rounding.
+half_again() { [ -n "$1" ] && [ -n "$2" ] && [ $((2 * $1 - 3 * $2)) -ge -4 ] && [ $((2 * $1 - 3 * $2)) -le 4 ]; }
 wine "$DRIVER" dlg-host 60 "$HOST" >/dev/null 2>&1 &
 HOST_PID=$!
 for _ in $(seq 1 50); do drv dlg-host-state "$HOST" >/dev/null && break; sleep 0.2; done
 open_dialog de || finish
 check "no arguments: host stays enabled" "$(drv dlg-host-state "$HOST" | cut -d' ' -f1)" "enabled=1"
+next_page
+next_page
+name_ink=$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2)
+firm_ink=$(drv dlg-ink $IDC_LB_FIRMNAME | cut -d' ' -f2)
+shoot_dialog "$SHOTS/dialog-de-info-144.png"
+check "150 %: the product name half as tall again ($name_ink_96 -> $name_ink)" \
+  "$(half_again "$name_ink" "$name_ink_96" && echo yes)" "yes"
+check "150 %: the bold heading half as tall again ($firm_ink_96 -> $firm_ink)" \
+  "$(half_again "$firm_ink" "$firm_ink_96" && echo yes)" "yes"
+drv post "$(drv dlg-find 1)" 0x02E0 0x00900090 0 >/dev/null  # WM_DPICHANGED to 144
+sleep 1
+check "150 %: after a DPI change the fonts are made again, as large" \
+  "$(drv dlg-ink $IDC_LB_PROGRAMMNAME | cut -d' ' -f2) $(drv dlg-ink $IDC_LB_FIRMNAME | cut -d' ' -f2)" \
+  "$name_ink $firm_ink"
 close_dialog cancel
+restore_dpi
 kill "$HOST_PID" 2>/dev/null || true
 wait "$HOST_PID" 2>/dev/null || true
 

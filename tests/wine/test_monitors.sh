@@ -14,9 +14,12 @@
 own_screen monitors xorg "$KV_SOURCE/tests/wine/two-monitors.xorg.conf"
 xsetroot -solid '#2a5caa'
 
-# full_rows SHOT LEFT RIGHT: rows that are white from LEFT to RIGHT.
+# full_rows SHOT LEFT RIGHT ROWS: rows (of the first ROWS) that are white from
+# LEFT to RIGHT. The main monitor has 768 rows: what the X screen holds below
+# them lies on no monitor, and Wine leaves stripes of the window's lowest
+# rows there now and then (nobody sees them).
 full_rows() {
-  convert "$1" -crop "$(($3 - $2))x1024+$2+0" +repage -colorspace gray -scale "1x1024!" -depth 8 txt:- 2>/dev/null |
+  convert "$1" -crop "$(($3 - $2))x$4+$2+0" +repage -colorspace gray -scale "1x$4!" -depth 8 txt:- 2>/dev/null |
     awk -F'[,: ]+' '/#FFFFFF|gray\(255\)/ { print $2 }' | tr '\n' ' '
 }
 
@@ -35,8 +38,8 @@ check "no pixel keeps the desktop colour" "$(colour_count "$STATE/two-monitors.p
 # (or both) shows a track across.
 tracks_on() {
   screenshot "$1"
-  main=$(full_rows "$1" 0 1024)
-  second=$(full_rows "$1" 1024 2304)
+  main=$(full_rows "$1" 0 1024 768)
+  second=$(full_rows "$1" 1024 2304 1024)
   [ -n "$main" ] && { [ "$2" = main ] || [ -n "$second" ]; }
 }
 wait_until 20 tracks_on "$STATE/two-monitors.png" both || true
@@ -65,8 +68,9 @@ end_saver "$PID"
 cp "$STATE/span.png" "$KV_BUILD/two-monitors-span.png"
 check "Monitors 1: a track across the main monitor" "$([ -n "$main" ] && echo yes)" "yes"
 check "Monitors 1: the same track rows across the second monitor" "$second" "$main"
+# The second monitor has rows below the main one's: the track keeps off them.
 check "Monitors 1: the track within the rows both monitors have" \
-  "$(awk '{ print ($NF < 768) ? "yes" : "no" }' <<<"${main:-768}")" "yes"
+  "$(awk '{ print ($NF < 768) ? "yes" : "no" }' <<<"${second:-768}")" "yes"
 
 drv reg-write "$SETTINGS\\View" "Monitors" REG_DWORD 2 >/dev/null
 start_saver

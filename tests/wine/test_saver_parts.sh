@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The saver window's frame timer and single-instance guard on their own
+# The saver window's frame wait and single-instance guard on their own
 # (saver_probe links the saver's sources), and the guard's message as any
 # other program could send it.
 . "$KV_SOURCE/tests/wine/lib.sh"
@@ -12,17 +12,25 @@ probe() {
   tr -d '\r' <"$out"
 }
 
-expected=$(cat <<'EOT'
-unarmed-signalled 0
-armed-signalled 1
+# Under Wine the frames wait by the timeout; a later Windows by the
+# high-resolution timer: both end by the time, never early, and at once for
+# a message.
+waits=$(cat <<'EOT'
+by-time 1
 not-before-due 1
-signalled-again 0
+again-not-before-due 1
 zero-at-once 1
 negative-at-once 1
-rearm-replaces 1
+message-ends-wait 1
+after-message-own-time 1
+forever-ends-on-message 1
 EOT
 )
-check "frame timer: once, when due, never early" "$(probe frame-timer)" "$expected"
+check "frame wait: by each method, when due, never early, at once for a message" "$(probe frame-timer)" \
+  "method timeout
+$waits
+method high-resolution-timer
+$waits"
 
 expected=$(cat <<'EOT'
 no-name-raises 1

@@ -85,8 +85,11 @@ TEST(HackOptions, EveryOptionSetsItsOwnSetting) {
       EXPECT_TRUE(changed) << "the case's value is the default";
     }
   }
-  for (const SettingRow& row : SettingsTable())
-    if (row.playerOption) EXPECT_EQ(covered.count(row.playerOption), 1u) << row.playerOption << " has no case here";
+  for (const SettingRow& row : SettingsTable()) {
+    if (row.playerOption) {
+      EXPECT_EQ(covered.count(row.playerOption), 1u) << row.playerOption << " has no case here";
+    }
+  }
 }
 
 // XScreenSaver names its window in the environment, also when it passes

@@ -169,7 +169,7 @@ TEST_F(HackXml, EveryOptionIsAcceptedWithTheProgramsDefaults) {
       EXPECT_EQ(silent, 1) << "choices without an option";
       // A choice among the dialog's radio buttons offers each of them.
       if (rows.size() == 1 && *rows.begin() && (*rows.begin())->dialog == DialogRole::RadioGroup) {
-        EXPECT_EQ(select.size(), static_cast<size_t>((*rows.begin())->choices));
+        EXPECT_EQ(select.size(), (*rows.begin())->radios.size());
       }
     } else if (e.name == "option" && inSelect) {
       select.push_back(&e);

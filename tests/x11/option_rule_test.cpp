@@ -70,7 +70,9 @@ TEST(OptionRule, ANumberOutOfRangeIsTheNearestInRangeWithAWarning) {
       ASSERT_FALSE(p.refused);
       EXPECT_EQ(p.settings.*c.field, c.expected);
       ASSERT_EQ(p.warnings.size(), c.warned ? 1u : 0u);
-      if (c.warned) EXPECT_NE(p.warnings[0].find("using " + std::to_string(c.expected)), std::string::npos) << p.warnings[0];
+      if (c.warned) {
+        EXPECT_NE(p.warnings[0].find("using " + std::to_string(c.expected)), std::string::npos) << p.warnings[0];
+      }
     }
   }
   // A flag given a number.

@@ -15,25 +15,27 @@
 #include "saver/config/win32/ConfigDialog.h"
 
 #include "common/MakerLinks.h"
+#include "common/win32/Gdi.h"
 #include "common/win32/RUrllabel.h"
 #include "common/win32/WinText.h"
+#include "saver/config/DialogIds.h"
 #include "saver/config/Settings.h"
 #include "saver/config/SettingsTable.h"
 #include "saver/config/Version.h"
 #include "saver/config/win32/ConfigDialogTexts.h"
-#include "saver/config/win32/DialogIds.h"
 #include "saver/config/win32/RegistrySettings.h"
-#include "saver/config/win32/SettingControls.h"
 #include "saver/config/win32/VersionInfo.h"
 
 namespace kv {
 namespace {
 
 const wchar_t kProductNameGerman[] = L"Kestrano VEXA neu 2001";
-const wchar_t kProductNameEnglish[] = L"Kestrano VEXA new 2001";
 // The design's font (MS Sans Serif 8 pt) is 13 pixels per line at 96 DPI;
 // pixel sizes from the design scale by the real line height over this.
 const int kDesignBaseUnitY = 13;
+// Posted on a DPI change: the fonts set by hand are made again once the
+// dialog manager has given the dialog its font for the new DPI.
+const UINT kRemakeFonts = WM_APP + 1;
 
 enum PageIndex { BahnenTab, AllgemeinTab, BildschirmeTab, InfoTab, LizenzTab, LicenseTab, BetaTab, PageCount };
 
@@ -53,40 +55,6 @@ const PageInfo kPages[PageCount] = {
     {IDD_PAGE_LIZENZ, L"Lizenz", L"License", true, false},
     {IDD_PAGE_LICENSE, L"License", L"License", false, true},
     {IDD_PAGE_BETA, L"Beta", L"Beta", false, false},
-};
-
-struct Caption {
-  int id;
-  const wchar_t* english;
-};
-
-// The English captions that FormCreate puts over the designed German ones.
-const Caption kEnglishCaptions[] = {
-    {IDC_BTN_CANCEL, L"Cancel"},
-    {IDC_BTN_TEST, L"Test"},
-    {IDC_BOX_SPEED, L"Timing"},
-    {IDC_BOX_SCHIENEN, L"Tracks"},
-    {IDC_RB_TRACKSLAY, L"Lay"},
-    {IDC_RB_TRACKSFADE, L"Fade in"},
-    {IDC_LB_MOVETRAINS, L"Moving trains"},
-    {IDC_BOX_AUSWAHL, L"Visible elements"},
-    {IDC_CB_RHBSTN, L"Narrow gauge Switzerland"},
-    {IDC_CB_RHBCHA, L"Narrow gauge Germany"},
-    {IDC_CB_SHOWTRAIN, L"Descriptions"},
-    {IDC_BOX_REIHENFOLGE, L"Train sequence"},
-    {IDC_RB_RANDOM, L"Randomly"},
-    {IDC_RB_ROUNDROBIN, L"In special order"},
-    {IDC_LB_SEC2, L"seconds"},
-    {IDC_LB_DARK, L"Darkness"},
-    {IDC_BOX_GESELLSCHAFTEN, L"Lines of the Rhaetian Railway"},
-    {IDC_BOX_PRIORITY, L"Priorities"},
-    {IDC_LB_PROGRAMMNAME, kProductNameEnglish},
-    {IDC_BOX_MONITORS, L"Several monitors"},
-    {IDC_RB_MON_EACH, L"Each monitor its own show"},
-    {IDC_RB_MON_SPAN, L"One show across side-by-side monitors"},
-    {IDC_RB_MON_MAIN, L"Main monitor only, the others black"},
-    {IDC_BOX_PIXELSIZE, L"Pixel size"},
-    {IDC_RB_PIX_AUTO, L"Automatic"},
 };
 
 // The note under the pixel sizes: what automatic means, and which sizes the
@@ -110,6 +78,22 @@ const int kCategoryBoxes[] = {IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_RHBSTN, IDC_CB
 // The boxes whose click runs the rule (the hidden ones are disabled, but
 // would run it too).
 const int kRuleClickBoxes[] = {IDC_CB_RHBSTN, IDC_CB_RHBBB, IDC_CB_RHBCHA, IDC_CB_BVZ, IDC_CB_RHBBM};
+
+// String `id` of the program's string table; empty when it has none.
+std::wstring ResourceString(int id) {
+  const wchar_t* text = nullptr;
+  const int length =
+      LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+BOOL CALLBACK SetEnglishCaption(HWND control, LPARAM) {
+  const int id = GetDlgCtrlID(control);
+  if (id <= 0 || id > 0xFFFE) return TRUE;
+  const std::wstring text = ResourceString(id);
+  if (!text.empty()) SetWindowTextW(control, text.c_str());
+  return TRUE;
+}
 
 std::wstring ProgramTitle() {
   // The dialog runs in configuration mode, where the program has no title
@@ -190,8 +174,9 @@ void PaintGroupBoxesOurselves(HWND parent) { EnumChildWindows(parent, PaintGroup
 
 class TConfigDlg {
  public:
-  TConfigDlg(HWND startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor)
-      : owner_(startForegroundWindow), testShow_(testShow), mainMonitor_(mainMonitor) {}
+  TConfigDlg(HWND startForegroundWindow, const SaverSettings& settings, TestShow testShow,
+             const MainMonitorPixelSizes& mainMonitor)
+      : owner_(startForegroundWindow), settings_(settings), testShow_(testShow), mainMonitor_(mainMonitor) {}
   ~TConfigDlg();
   void Run();
 
@@ -200,7 +185,7 @@ class TConfigDlg {
   static INT_PTR CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
-  bool English() const { return Settings().Language == UiLanguage::English; }
+  bool English() const { return settings_.Language == UiLanguage::English; }
   HWND Item(int id) const;
   bool Checked(int id) const;
   void SetChecked(int id, bool checked);
@@ -211,12 +196,15 @@ class TConfigDlg {
   void CreateParams();
   void CreatePages();
   void SetupSlider(int id, const DialogSlider& range, int position);
+  // The product name's and the headings' fonts, for the dialog's font as it
+  // is now.
   void SetupFonts();
   void SetupLinks();
   void ShowPage(int tabIndex);
   void DrawPicture(const DRAWITEMSTRUCT& item);
 
   void FormCreate();
+  void SetEnglishCaptions();
   void FormClose();
   void SettingsToControls();
   void ControlsToSettings();
@@ -228,21 +216,22 @@ class TConfigDlg {
   void Close();
 
   HWND owner_;
+  // What the controls showed when last read (OK, Test), or the settings
+  // handed in before that.
+  SaverSettings settings_;
   TestShow testShow_;
   MainMonitorPixelSizes mainMonitor_;
   HWND hwnd_ = nullptr;
   HWND tab_ = nullptr;
   HWND pages_[PageCount] = {};
   std::vector<int> tabPages_;  // the page shown on each tab
-  HFONT nameFont_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  ScopedFont nameFont_;
+  ScopedFont boldFont_;
   bool closed_ = false;
 };
 
 TConfigDlg::~TConfigDlg() {
   if (hwnd_) DestroyWindow(hwnd_);
-  if (nameFont_) DeleteObject(nameFont_);
-  if (boldFont_) DeleteObject(boldFont_);
 }
 
 HWND TConfigDlg::Item(int id) const {
@@ -328,24 +317,39 @@ void TConfigDlg::SetupSlider(int id, const DialogSlider& range, int position) {
   SendMessageW(slider, TBM_SETPOS, TRUE, position);
 }
 
+// Sized by the dialog's own font, so they follow it: on a DPI change the
+// dialog manager gives the dialog and every control a font for the new DPI
+// (Microsoft's DIALOG_DPI_CHANGE_BEHAVIORS and
+// DIALOG_CONTROL_DPI_CHANGE_BEHAVIORS), which would leave these labels in
+// the plain dialog font; they get theirs made again (kRemakeFonts).
 void TConfigDlg::SetupFonts() {
-  // The product name: Arial bold, 25 pixels at the design's size.
-  LOGFONTW lf{};
-  lf.lfHeight = -ScaleDesignPixels(25);
-  lf.lfWeight = FW_BOLD;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lstrcpyW(lf.lfFaceName, L"Arial");
-  nameFont_ = CreateFontIndirectW(&lf);
-  SendMessageW(Item(IDC_LB_PROGRAMMNAME), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont_), FALSE);
-
-  // Headings: the dialog's font in bold.
   HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
-  if (dialogFont && GetObjectW(dialogFont, sizeof lf, &lf) == sizeof lf) {
-    lf.lfWeight = FW_BOLD;
-    boldFont_ = CreateFontIndirectW(&lf);
-    for (int id : {IDC_LB_TERMSHEAD, IDC_LB_DISCLAIMERHEAD, IDC_LB_FIRMNAME})
-      SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+  LOGFONTW dialogLf{};
+  if (!dialogFont || GetObjectW(dialogFont, sizeof dialogLf, &dialogLf) != sizeof dialogLf) return;
+  int lineHeight = kDesignBaseUnitY;
+  {
+    const ScopedWindowDc screen(hwnd_);
+    const SelectedObject selected(screen.get(), dialogFont);
+    TEXTMETRICW tm{};
+    if (GetTextMetricsW(screen.get(), &tm) && tm.tmHeight > 0) lineHeight = tm.tmHeight;
   }
+  // The product name: Arial bold, 25 pixels at the design's size.
+  LOGFONTW nameLf{};
+  nameLf.lfHeight = -MulDiv(25, lineHeight, kDesignBaseUnitY);
+  nameLf.lfWeight = FW_BOLD;
+  nameLf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpyW(nameLf.lfFaceName, L"Arial");
+  ScopedFont nameFont(CreateFontIndirectW(&nameLf));
+  // Headings: the dialog's font in bold.
+  dialogLf.lfWeight = FW_BOLD;
+  ScopedFont boldFont(CreateFontIndirectW(&dialogLf));
+
+  SendMessageW(Item(IDC_LB_PROGRAMMNAME), WM_SETFONT, reinterpret_cast<WPARAM>(nameFont.get()), TRUE);
+  for (int id : {IDC_LB_TERMSHEAD, IDC_LB_DISCLAIMERHEAD, IDC_LB_FIRMNAME})
+    SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont.get()), TRUE);
+  // The fonts they replace go now that no control uses them.
+  nameFont_ = std::move(nameFont);
+  boldFont_ = std::move(boldFont);
 }
 
 void TConfigDlg::SetupLinks() {
@@ -467,8 +471,15 @@ void TConfigDlg::FormCreate() {
   // 7. English captions; the pages' tab texts were chosen when they were
   // added.
   if (!english) return;
-  SetWindowTextW(hwnd_, L"Properties for Kestrano VEXA new 2001");
-  for (const Caption& c : kEnglishCaptions) SetCaption(c.id, c.english);
+  SetEnglishCaptions();
+}
+
+// The resources' string table holds the English caption of each control
+// under the control's id (DialogIds.h); the designed German one stays where
+// it has none.
+void TConfigDlg::SetEnglishCaptions() {
+  SetWindowTextW(hwnd_, ResourceString(IDD_CONFIG).c_str());
+  EnumChildWindows(hwnd_, &SetEnglishCaption, 0);
 }
 
 void TConfigDlg::FormClose() {
@@ -479,33 +490,32 @@ void TConfigDlg::FormClose() {
 }
 
 void TConfigDlg::SettingsToControls() {
-  const SaverSettings& s = Settings();
+  const SaverSettings& s = settings_;
   for (const SettingRow& row : SettingsTable()) {
     if (row.dialog == DialogRole::None) continue;
-    const SettingControls& c = DialogControlsOf(row);
     const int32_t value = SettingValue(row, s);
     switch (row.dialog) {
       case DialogRole::None:
         break;
       case DialogRole::CheckBox:
-        SetChecked(c.control, value != 0);
+        SetChecked(row.control, value != 0);
         break;
       case DialogRole::Slider:
       case DialogRole::SliderShown:
-        SetupSlider(c.control, row.slider, value);
+        SetupSlider(row.control, row.slider, value);
         break;
       case DialogRole::RadioPair:
-        SetChecked(c.control, value != 0);
-        SetChecked(c.otherControl, value == 0);
+        SetChecked(row.control, value != 0);
+        SetChecked(row.otherControl, value == 0);
         break;
       case DialogRole::ZeroRadios:
-        SetChecked(c.control, value == 0);
-        SetChecked(c.otherControl, value != 0);
+        SetChecked(row.control, value == 0);
+        SetChecked(row.otherControl, value != 0);
         break;
       case DialogRole::RadioGroup: {
         // A stored value out of range shows as the one the show uses instead.
         const int32_t shown = row.shownAs ? row.shownAs(value) : value;
-        for (size_t i = 0; i < c.radios.size(); ++i) SetChecked(c.radios[i], static_cast<int32_t>(i) == shown);
+        for (size_t i = 0; i < row.radios.size(); ++i) SetChecked(row.radios[i], static_cast<int32_t>(i) == shown);
         break;
       }
     }
@@ -513,27 +523,26 @@ void TConfigDlg::SettingsToControls() {
 }
 
 void TConfigDlg::ControlsToSettings() {
-  SaverSettings& s = Settings();
+  SaverSettings& s = settings_;
   for (const SettingRow& row : SettingsTable()) {
     if (row.dialog == DialogRole::None) continue;
-    const SettingControls& c = DialogControlsOf(row);
     switch (row.dialog) {
       case DialogRole::None:
       case DialogRole::SliderShown:
         break;
       case DialogRole::CheckBox:
       case DialogRole::RadioPair:
-        SetSettingValue(row, s, Checked(c.control) ? 1 : 0);
+        SetSettingValue(row, s, Checked(row.control) ? 1 : 0);
         break;
       case DialogRole::Slider:
-        SetSettingValue(row, s, Position(c.control));
+        SetSettingValue(row, s, Position(row.control));
         break;
       case DialogRole::ZeroRadios:
-        SetSettingValue(row, s, Checked(c.control) ? 0 : 1);
+        SetSettingValue(row, s, Checked(row.control) ? 0 : 1);
         break;
       case DialogRole::RadioGroup:
-        for (size_t i = 0; i < c.radios.size(); ++i)
-          if (Checked(c.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
+        for (size_t i = 0; i < row.radios.size(); ++i)
+          if (Checked(row.radios[i])) SetSettingValue(row, s, static_cast<int32_t>(i));
         break;
     }
   }
@@ -550,7 +559,7 @@ void TConfigDlg::Close() {
 void TConfigDlg::btnOKClick() {
   ControlsToSettings();
   try {
-    SaveSaverSettings();
+    SaveSaverSettings(settings_);
   } catch (const std::exception& e) {
     // A refused write is reported; the dialog stays open for another try
     // or for Cancel.
@@ -566,7 +575,7 @@ void TConfigDlg::btnTestClick() {
   ControlsToSettings();
   if (!testShow_) return;
   try {
-    testShow_(hwnd_);
+    testShow_(hwnd_, settings_);
   } catch (const std::exception& e) {
     MessageBoxW(hwnd_, Utf8ToWide(e.what()).c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
   }
@@ -660,6 +669,14 @@ INT_PTR TConfigDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:  // the close box
       btnCancelClick();
       return TRUE;
+    case WM_DPICHANGED:
+      // The dialog manager's own handling (resize, re-layout, new fonts)
+      // goes on; the fonts set by hand come after it.
+      PostMessageW(hwnd_, kRemakeFonts, 0, 0);
+      return FALSE;
+    case kRemakeFonts:
+      SetupFonts();
+      return TRUE;
     default:
       return FALSE;
   }
@@ -698,8 +715,10 @@ void TConfigDlg::Run() {
 
 }  // namespace
 
-void RunConfigDialog(uint64_t startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor) {
-  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), testShow, mainMonitor);
+void RunConfigDialog(uint64_t startForegroundWindow, const SaverSettings& settings, TestShow testShow,
+                     const MainMonitorPixelSizes& mainMonitor) {
+  TConfigDlg dialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(startForegroundWindow)), settings, testShow,
+                    mainMonitor);
   dialog.Run();
 }
 

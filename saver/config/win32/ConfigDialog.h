@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "saver/config/Settings.h"
+
 namespace kv {
 
 // Shows the running show for the Test button: the saver window owned by
-// `owner` with the current kv::Settings(), until it closes. It comes from
-// the show above this layer, so the entry point hands it in.
-using TestShow = void (*)(HWND owner);
+// `owner` with the dialog's `settings`, saved or not, until it closes. It
+// comes from the show above this layer, so the entry point hands it in.
+using TestShow = void (*)(HWND owner, const SaverSettings& settings);
 
 // The main monitor and the largest "Pixel Size" it shows as asked (the
 // screen layout's rule lies above this layer, so the entry point works it
@@ -23,10 +25,11 @@ struct MainMonitorPixelSizes {
 };
 
 // Runs the dialog until it closes. owner: the window that had the
-// foreground (0: none), disabled while the dialog is up. testShow: what the
-// Test button runs (nullptr: the button stores the settings shown and does
-// nothing else). mainMonitor: shown on the Monitors page beside the pixel
-// sizes.
-void RunConfigDialog(uint64_t startForegroundWindow, TestShow testShow, const MainMonitorPixelSizes& mainMonitor);
+// foreground (0: none), disabled while the dialog is up. settings: what the
+// dialog shows first; OK saves what it shows then. testShow: what the Test
+// button runs (nullptr: nothing). mainMonitor: shown on the Monitors page
+// beside the pixel sizes.
+void RunConfigDialog(uint64_t startForegroundWindow, const SaverSettings& settings, TestShow testShow,
+                     const MainMonitorPixelSizes& mainMonitor);
 
 }  // namespace kv

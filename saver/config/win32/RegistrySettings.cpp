@@ -47,9 +47,9 @@ void LoadSaverSettings() {
   LoadSettings(Settings(), registry, GetUserDefaultLangID());
 }
 
-void SaveSaverSettings() {
+void SaveSaverSettings(const SaverSettings& settings) {
   Win32SettingsRegistry registry;
-  SaveSettings(Settings(), registry, WideToUtf8(GetVersionText(true) + L"." + GetVersionText(false)));
+  SaveSettings(settings, registry, WideToUtf8(GetVersionText(true) + L"." + GetVersionText(false)));
 }
 
 }  // namespace kv

@@ -21,9 +21,9 @@ class Win32SettingsRegistry : public SettingsRegistry {
 // language identifier. Never fails.
 void LoadSaverSettings();
 
-// Writes Settings() and "SaverVersion" (e.g. "2.10.248", from the running
+// Writes `settings` and "SaverVersion" (e.g. "2.10.248", from the running
 // program's version resource). Raises RegistryError at the first value
 // that cannot be written; the values after it are not written.
-void SaveSaverSettings();
+void SaveSaverSettings(const SaverSettings& settings);
 
 }  // namespace kv

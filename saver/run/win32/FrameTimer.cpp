@@ -1,12 +1,11 @@
 #include "saver/run/win32/FrameTimer.h"
 
-#include "saver/run/WaitTimeout.h"
-#include "saver/run/win32/DisplayTiming.h"
-
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "saver/run/win32/DisplayTiming.h"
+#include "saver/run/win32/WindowsVersion.h"
 
 namespace kv {
 namespace {
@@ -20,46 +19,33 @@ namespace {
 HANDLE CreateHighResolutionTimer() {
   using CreateFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD, DWORD);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto create = kernel ? reinterpret_cast<CreateFn>(
-                             reinterpret_cast<void*>(GetProcAddress(kernel, "CreateWaitableTimerExW")))
-                       : nullptr;
+  auto create =
+      kernel ? reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "CreateWaitableTimerExW")))
+             : nullptr;
   if (!create) return nullptr;
   return create(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
 }
 
-// The system clock's current tick in 100 ns units, 0 when the system does
-// not say (NtQueryTimerResolution: coarsest, finest, current; looked up at
-// run time, as ntdll's export is not in the import libraries).
-uint32_t SystemClockTick() {
-  using QueryFn = LONG(NTAPI*)(ULONG*, ULONG*, ULONG*);
-  static const QueryFn query = [] {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryTimerResolution")))
-                 : nullptr;
-  }();
-  ULONG coarsest = 0, finest = 0, current = 0;
-  if (!query || query(&coarsest, &finest, &current) < 0) return 0;
-  return current;
-}
-
 }  // namespace
 
-bool FrameTimer::WaitTimeoutsAreFine() { return WaitTimeoutIsFine(SystemClockTick()); }
+FrameTimer::FrameTimer() : FrameTimer(WaitSystem{RunningOnWine(), WindowsBuildNumber()}) {}
 
-FrameTimer::FrameTimer() {
-  timer_ = CreateHighResolutionTimer();
-  highResolution_ = timer_ != nullptr;
-  if (!timer_) {
-    timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
-    if (!timer_) throw std::runtime_error("no waitable timer for the frames");
-    periodRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+FrameTimer::FrameTimer(const WaitSystem& system) {
+  if (WantsHighResolutionTimer(system)) timer_ = CreateHighResolutionTimer();
+  plan_ = PlanFrameWait(system, timer_ != nullptr);
+  if (plan_.method != WaitMethod::HighResolutionTimer && timer_) {
+    CloseHandle(timer_);
+    timer_ = nullptr;
   }
+  if (plan_.raiseClock) clockRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;
 }
 
 FrameTimer::~FrameTimer() {
-  CancelWaitableTimer(timer_);
-  CloseHandle(timer_);
-  if (periodRaised_) timeEndPeriod(1);
+  if (timer_) {
+    CancelWaitableTimer(timer_);
+    CloseHandle(timer_);
+  }
+  if (clockRaised_) timeEndPeriod(1);
 }
 
 void FrameTimer::Arm(Micros delay) {
@@ -67,6 +53,26 @@ void FrameTimer::Arm(Micros delay) {
   LARGE_INTEGER due;
   due.QuadPart = -std::max<Micros>(delay, 0) * 10 - 1;
   SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE);
+}
+
+bool FrameTimer::WaitForFrameOrMessage(Micros delay) {
+  DWORD timeout = INFINITE;
+  DWORD handles = 0;
+  bool dueAlready = false;
+  if (delay != kForever) {
+    if (plan_.method == WaitMethod::HighResolutionTimer) {
+      Arm(delay);
+      handles = 1;
+      dueAlready = delay <= 0;
+    } else {
+      timeout = WaitTimeoutMs(delay);
+    }
+  }
+  // MWMO_INPUTAVAILABLE: input already in the queue ends the wait at once.
+  const DWORD woke =
+      MsgWaitForMultipleObjectsEx(handles, handles ? &timer_ : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  // A timer due before the wait may hide input that came meanwhile.
+  return handles ? woke == WAIT_OBJECT_0 && !dueAlready : woke == WAIT_TIMEOUT;
 }
 
 RefreshRate DisplayRefreshRate(HWND window) { return QueryDisplayTiming(window).rate; }

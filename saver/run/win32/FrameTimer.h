@@ -1,41 +1,49 @@
-// What wakes the saver window's thread for its next frame: a waitable timer
-// that the message loop waits on together with the thread's messages, so
-// that the show is drawn on the window's own thread, once per display frame.
+// How the saver's windows wait for their next frame: together with the
+// thread's messages, so that the show is drawn on the window's own thread,
+// once per display frame, and input is never kept waiting.
 //
-// Windows 10 1803 and later have high-resolution waitable timers; elsewhere
-// a plain waitable timer is only as fine as the system clock, which is
-// raised to 1 ms for as long as the timer lives.
+// The method is the one kv::PlanFrameWait chooses for this system
+// (WaitTimeout.h): a high-resolution waitable timer on Windows 10 1803 and
+// later, elsewhere the wait's own timeout on a clock this process raises to
+// 1 ms for as long as the object lives; under Wine the timeout alone.
 #pragma once
 
 #include <windows.h>
 
 #include "saver/run/FrameGrid.h"
 #include "saver/run/StepPacer.h"
+#include "saver/run/WaitTimeout.h"
 
 namespace kv {
 
 class FrameTimer {
  public:
-  // Throws std::runtime_error when the system gives no timer.
+  // A delay that never ends: only a message ends the wait.
+  static constexpr Micros kForever = INT64_MAX;
+
+  // For this system (WindowsBuildNumber, RunningOnWine).
   FrameTimer();
+  // For `system`, as if the saver ran there (the tests try both methods).
+  explicit FrameTimer(const WaitSystem& system);
   ~FrameTimer();
   FrameTimer(const FrameTimer&) = delete;
   FrameTimer& operator=(const FrameTimer&) = delete;
 
-  // Signalled once, `delay` microseconds from now (at once for 0 or less).
-  HANDLE Handle() const { return timer_; }
-  void Arm(Micros delay);
-  bool HighResolution() const { return highResolution_; }
-  // True while the system clock ticks every millisecond or finer (raised by
-  // this timer where it is not a high-resolution one, or by another
-  // program): a wait's own timeout then keeps a frame's time as well
-  // (WaitTimeout.h). Asked anew each time: another program may lower it.
-  static bool WaitTimeoutsAreFine();
+  WaitMethod Method() const { return plan_.method; }
+  bool ClockRaised() const { return clockRaised_; }
+
+  // Waits until `delay` microseconds from now (at once for 0 or less; never
+  // for kForever) or until the thread has a message or input, including one
+  // that waits in its queue already. True when only the time ended it: no
+  // message needs looking at.
+  bool WaitForFrameOrMessage(Micros delay);
 
  private:
+  void Arm(Micros delay);
+
+  WaitPlan plan_;
   HANDLE timer_ = nullptr;
-  bool highResolution_ = false;
-  bool periodRaised_ = false;
+  bool clockRaised_ = false;
 };
 
 // The exact refresh rate of the display the window is on

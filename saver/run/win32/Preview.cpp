@@ -14,12 +14,13 @@
 
 #include "common/win32/Gdi.h"
 #include "saver/base/Bitmap.h"
-#include "saver/graphics/EnlargePixels.h"
+#include "saver/graphics/win32/EnlargedCopy.h"
 #include "saver/run/ShowSession.h"
 #include "saver/run/StepPacer.h"
 #include "saver/run/win32/DisplayTiming.h"
 #include "saver/run/win32/FrameTimer.h"
 #include "saver/run/win32/RunModes.h"
+#include "saver/run/win32/WindowsVersion.h"
 
 namespace kv {
 namespace {
@@ -27,9 +28,6 @@ namespace {
 // A handle that names no window can never become visible: give up after this.
 constexpr DWORD kMaxWaitForNoWindow = 10000;
 constexpr wchar_t kPreviewClass[] = L"KestranoPreview";
-// What one piece of enlarged pixels may hold: the copy of a huge area goes
-// in pieces of at most 1 MB.
-constexpr size_t kMaxPiecePixels = 256 * 1024;
 
 void ProcessPendingMessages() {
   MSG msg;
@@ -70,21 +68,12 @@ void AdoptDpiAwarenessOf(HWND parent) {
   if (DPI_AWARENESS_CONTEXT context = get(parent)) set(context);
 }
 
-// Wine 8 shows nothing that a process draws into its own child of another
-// process's window (the drawing goes to a surface nobody shows); there the
-// preview draws through the top-level window's device context at the
-// child's place, which Wine puts on the screen.
-bool RunningOnWine() {
-  static const bool wine = [] {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-  }();
-  return wine;
-}
-
 // A device context for drawing into the preview child in its own
 // coordinates: the child's own, or on Wine the top-level window's, moved and
-// clipped to the child.
+// clipped to the child. (Wine 8 shows nothing that a process draws into its
+// own child of another process's window: the drawing goes to a surface
+// nobody shows. The top-level window's device context at the child's place
+// Wine puts on the screen.)
 class PreviewDc {
  public:
   explicit PreviewDc(HWND child) : owner_(child) {
@@ -159,33 +148,9 @@ class PreviewWindow {
   void SetSession(ShowSession* session) { session_ = session; }
 
   // The picture pixels `part`, each a factor x factor block from the
-  // window's origin, as far as they fall into what `dc` lets be drawn; in
-  // pieces of rows, so that even a huge area needs no buffer of its size.
+  // window's origin, as far as they fall into what `dc` lets be drawn.
   void CopyEnlarged(HDC dc, const Bitmap& picture, const Rect& part, int factor) {
-    RECT clip;
-    const int region = GetClipBox(dc, &clip);
-    if (region == NULLREGION || region == ERROR) return;
-    const int f = factor;
-    const Rect seen{clip.left / f, clip.top / f, (clip.right + f - 1) / f, (clip.bottom + f - 1) / f};
-    const Rect r = Intersection(Intersection(part, seen), Rect{0, 0, picture.Width(), picture.Height()});
-    if (r.Empty()) return;
-    if (f == 1) {
-      const BITMAPINFO info = TopDownDib32(picture.Width(), r.Height());
-      SetDIBitsToDevice(dc, r.left, r.top, r.Width(), r.Height(), r.left, 0, 0, r.Height(), picture.Row(r.top), &info,
-                        DIB_RGB_COLORS);
-      return;
-    }
-    const int w = r.Width() * f;
-    const size_t screenRow = static_cast<size_t>(w) * f;  // screen pixels of one picture row
-    const int pieceRows = static_cast<int>(std::clamp<size_t>(kMaxPiecePixels / screenRow, 1, r.Height()));
-    for (int top = r.top; top < r.bottom; top += pieceRows) {
-      const int rows = std::min(pieceRows, r.bottom - top);
-      enlarged_.resize(screenRow * rows);
-      EnlargePart(picture, Rect{r.left, top, r.right, top + rows}, f, enlarged_.data(), static_cast<size_t>(w));
-      const BITMAPINFO info = TopDownDib32(w, rows * f);
-      SetDIBitsToDevice(dc, r.left * f, top * f, w, rows * f, 0, 0, 0, rows * f, enlarged_.data(), &info,
-                        DIB_RGB_COLORS);
-    }
+    copy_.Copy(dc, picture, part, factor, POINT{0, 0});
   }
 
  private:
@@ -231,7 +196,7 @@ class PreviewWindow {
 
   HWND window_ = nullptr;
   ShowSession* session_ = nullptr;
-  std::vector<uint32_t> enlarged_;  // a piece of a changed part, enlarged
+  EnlargedCopy copy_;
 };
 
 HDC PreviewFrames::Dc() {
@@ -298,9 +263,7 @@ void RunPreviewFrames(HWND parent, PreviewWindow& preview, int width, int height
       wake = session.Wake(MonotonicMicros(), frames);
     }
     if (session.Stopped()) return;
-    timer.Arm(wake - MonotonicMicros());
-    HANDLE handle = timer.Handle();
-    MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    timer.WaitForFrameOrMessage(wake == FrameDriver::kNever ? FrameTimer::kForever : wake - MonotonicMicros());
   }
 }
 

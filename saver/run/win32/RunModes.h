@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "saver/config/Settings.h"
+
 namespace kv {
 
-// The full-screen saver; returns when its window has closed.
-void RunSaver(uint64_t startForegroundWindow);
+// The full-screen saver with `settings`; returns when its window has closed.
+void RunSaver(const SaverSettings& settings);
 // Shows the preview in a child window covering the given window's client
 // area until that child is closed or the window goes or is hidden.
 void RunPreview(uint32_t parentHandle);

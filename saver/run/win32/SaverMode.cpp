@@ -7,13 +7,12 @@
 
 namespace kv {
 
-void RunSaver(uint64_t) {
+void RunSaver(const SaverSettings& settings) {
   // Bringing back the window that had the foreground is the caller's part.
-  TScreenSaveForm* form = new TScreenSaveForm(nullptr, true);
-  form->Show();
+  TScreenSaveForm form(settings, nullptr);
+  form.Show();
   int quitCode = 0;
-  form->RunUntilClosed(quitCode);
-  form->Free();
+  form.RunUntilClosed(quitCode);
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -40,10 +41,13 @@ class TSingleInstance {
   HWND UtilityWindow() const { return window_; }
   // True once an older copy has answered and this one is ending.
   bool EndedByOtherCopy() const { return endedByOtherCopy_; }
-  // True when a newer copy announced itself (and was told to go) within the
-  // last `ms` milliseconds: its window may take the foreground for a moment
-  // before it ends.
-  bool NewcomerWithin(DWORD ms) const { return newcomerHeard_ && GetTickCount() - newcomerTick_ < ms; }
+  // How long ago the last newer copy announced itself (and was told to go),
+  // in milliseconds; nothing when none did. Its window may take the
+  // foreground for a moment before it ends.
+  std::optional<DWORD> MsSinceNewcomer() const {
+    if (!newcomerHeard_) return std::nullopt;
+    return GetTickCount() - newcomerTick_;
+  }
 
   // "<application name>-it_SingleInstMsg".
   static std::wstring MessageName(const std::wstring& applicationName);

@@ -135,27 +135,11 @@ std::wstring RectText(const RECT& r) {
 }
 
 bool GrabScreen(const RECT& r, std::vector<uint32_t>& pixels) {
-  int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  kv::ScopedWindowDc screen(nullptr);
-  HDC mem = CreateCompatibleDC(screen.get());
-  const BITMAPINFO bi = kv::TopDownDib32(w, h);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (dib) {
-    kv::SelectedObject selected(mem, dib);
-    ok = BitBlt(mem, 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY) != 0;
-    GdiFlush();
-    if (ok) {
-      const uint32_t* p = static_cast<const uint32_t*>(bits);
-      pixels.assign(p, p + static_cast<size_t>(w) * h);
-      for (uint32_t& px : pixels) px &= 0xFFFFFF;
-    }
-  }
-  if (dib) DeleteObject(dib);
-  DeleteDC(mem);
-  return ok;
+  const kv::ScreenCopy copy(r);
+  if (!copy.Pixels()) return false;
+  pixels.assign(copy.Pixels(), copy.Pixels() + static_cast<size_t>(copy.Width()) * copy.Height());
+  for (uint32_t& px : pixels) px &= 0xFFFFFF;
+  return true;
 }
 
 }  // namespace kvdriver

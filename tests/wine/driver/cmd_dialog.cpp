@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -245,6 +246,33 @@ int DlgCountColor(const Args& args) {
   return 0;
 }
 KV_DRIVER_COMMAND(L"dlg-count-color", L"ID RRGGBB  pixels of that colour inside the control", DlgCountColor);
+
+// How far the control's text reaches: the box around every screen pixel
+// inside the control that differs from its top-left pixel (the background),
+// as "WIDTH HEIGHT"; "0 0" for none. A larger font makes a larger box.
+int DlgInk(const Args& args) {
+  if (args.size() != 1) return 2;
+  HWND hwnd = ControlArg(args);
+  if (!hwnd) return 1;
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  std::vector<uint32_t> pixels;
+  if (!kvdriver::GrabScreen(rc, pixels)) return 1;
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  int left = w, top = h, right = -1, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (pixels[static_cast<size_t>(y) * w + x] == pixels[0]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  PrintLine(right < 0 ? L"0 0" : std::to_wstring(right - left + 1) + L" " + std::to_wstring(bottom - top + 1));
+  return 0;
+}
+KV_DRIVER_COMMAND(L"dlg-ink", L"ID  the size of what is drawn in the control: WIDTH HEIGHT", DlgInk);
 
 // A message box: a visible dialog other than the configuration dialog.
 HWND FindMessageBox() {

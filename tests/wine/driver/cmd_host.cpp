@@ -19,6 +19,7 @@ struct HostOptions {
   std::wstring hideOnFile, destroyOnFile;
   COLORREF background = RGB(0x80, 0x80, 0x80);
   bool logInput = false;
+  bool logActivation = false;
 };
 HostOptions g_host;
 const UINT_PTR kHideTimer = 1, kDestroyTimer = 2, kFileTimer = 3;
@@ -63,6 +64,11 @@ LRESULT CALLBACK HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                   std::to_wstring(static_cast<short>(LOWORD(lp))) + L" " +
                   std::to_wstring(static_cast<short>(HIWORD(lp))));
       break;
+    case WM_ACTIVATE:
+      // Which window the system hands the activation to, as the window itself
+      // hears it.
+      if (g_host.logActivation) PrintLine(LOWORD(wp) == WA_INACTIVE ? L"deactivated" : L"activated");
+      break;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -74,7 +80,7 @@ int HostWindowCmd(const Args& args) {
   Options o = ParseOptions(
       args, {L"--hide-after", L"--destroy-after", L"--hide-on-file", L"--destroy-on-file", L"--background", L"--x",
              L"--y"},
-      {L"--popup", L"--log-input"});
+      {L"--popup", L"--log-input", L"--log-activation"});
   const Args& a = o.positional;
   if (a.size() < 2 || a.size() > 3) BadUsage(L"host-window W H [CAPTION] [options]");
   int width = static_cast<int>(Number(a[0])), height = static_cast<int>(Number(a[1]));
@@ -118,6 +124,8 @@ int HostWindowCmd(const Args& args) {
   if (g_host.destroyAfter) SetTimer(w, kDestroyTimer, g_host.destroyAfter, nullptr);
   if (!g_host.hideOnFile.empty() || !g_host.destroyOnFile.empty()) SetTimer(w, kFileTimer, 50, nullptr);
   PrintLine(HandleText(w));
+  // After the handle, which comes first.
+  g_host.logActivation = o.Has(L"--log-activation");
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -127,11 +135,12 @@ int HostWindowCmd(const Args& args) {
   return 0;
 }
 KV_DRIVER_COMMAND(L"host-window",
-                  L"W H [CAPTION] [--popup] [--log-input] [--x X] [--y Y] [--background 0xRRGGBB=0x808080] [--hide-after MS] "
+                  L"W H [CAPTION] [--popup] [--log-input] [--log-activation] [--x X] [--y Y] [--background 0xRRGGBB=0x808080] [--hide-after MS] "
                   L"[--destroy-after MS] [--hide-on-file PATH] [--destroy-on-file PATH]: shows a top-level "
                   L"window whose client area is W x H, prints its handle, runs until it is closed or destroyed; "
                   L"--log-input prints 'keydown 0xVK', 'keyup 0xVK', 'lbuttondown X Y', 'rbuttondown X Y' (client) as "
-                  L"they arrive",
+                  L"they arrive; --log-activation prints 'activated' and 'deactivated' as the window gains and "
+                  L"loses the activation",
                   HostWindowCmd);
 
 }  // namespace

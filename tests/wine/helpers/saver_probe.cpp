@@ -1,7 +1,7 @@
-// Probe for the saver window's frame timer and single-instance guard. Prints
+// Probe for the saver window's frame wait and single-instance guard. Prints
 // one "name value" line per observation; the Wine test compares them.
 //
-//   saver_probe frame-timer    when the timer is signalled
+//   saver_probe frame-timer    how each wait method ends its waits
 //   saver_probe single-owner   the guard's refusals (bad owner, no name)
 //   saver_probe single-run MS  a guarded window that runs MS milliseconds
 //                              or until the guard ends it; prints how it ended
@@ -25,41 +25,64 @@ double MillisSince(const LARGE_INTEGER& start) {
   return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// Waits up to 10 s for the timer; the milliseconds from `start`, or -1.
-double SignalledAfter(HANDLE timer, const LARGE_INTEGER& start) {
-  return WaitForSingleObject(timer, 10000) == WAIT_OBJECT_0 ? MillisSince(start) : -1;
-}
-
-int FrameTimerChecks() {
-  kv::FrameTimer timer;
-  const HANDLE handle = timer.Handle();
-  Line("unarmed-signalled", WaitForSingleObject(handle, 0) == WAIT_OBJECT_0);
-
-  // Armed for 300 ms: signalled, and never before it is due (a busy machine
-  // may make it late, never early).
+// One wait of `timer` for `delay` microseconds: whether only the time ended
+// it, and the milliseconds it took.
+struct Waited {
+  bool byTime;
+  double ms;
+};
+Waited WaitOnce(kv::FrameTimer& timer, long long delay) {
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
-  timer.Arm(300'000);
-  const double after = SignalledAfter(handle, start);
-  Line("armed-signalled", after >= 0);
-  Line("not-before-due", after >= 295);
-  // Once: the wait took the signal, and no period brings another.
-  Line("signalled-again", WaitForSingleObject(handle, 200) == WAIT_OBJECT_0);
+  const bool byTime = timer.WaitForFrameOrMessage(delay);
+  return {byTime, MillisSince(start)};
+}
 
-  // A delay of 0 or less: at once.
-  for (const long long delay : {0LL, -5'000LL}) {
-    QueryPerformanceCounter(&start);
-    timer.Arm(delay);
-    const double now = SignalledAfter(handle, start);
-    Line(delay == 0 ? "zero-at-once" : "negative-at-once", now >= 0 && now < 2000);
+// A message for the thread: the next wait ends at once; taken away after.
+void PostToSelf() { PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0); }
+void TakeMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
+}
 
-  // Arming again replaces the earlier due time.
-  QueryPerformanceCounter(&start);
-  timer.Arm(60'000'000);
-  timer.Arm(1'000);
-  const double rearmed = SignalledAfter(handle, start);
-  Line("rearm-replaces", rearmed >= 0 && rearmed < 5000);
+void FrameTimerChecks(kv::FrameTimer& timer) {
+  printf("method %s\n", kv::WaitMethodName(timer.Method()));
+  // 300 ms: ended by the time, never before it is due (a busy machine may
+  // make it late, never early).
+  Waited w = WaitOnce(timer, 300'000);
+  Line("by-time", w.byTime);
+  Line("not-before-due", w.ms >= 295);
+  // Again, shorter: nothing left over from the first wait ends it early.
+  w = WaitOnce(timer, 200'000);
+  Line("again-not-before-due", w.byTime && w.ms >= 195);
+  // A delay of 0 or less: at once.
+  Line("zero-at-once", WaitOnce(timer, 0).ms < 2000);
+  Line("negative-at-once", WaitOnce(timer, -5'000).ms < 2000);
+  // A message waiting in the queue ends even a wait of a minute at once, and
+  // says so; the next wait keeps its own time.
+  PostToSelf();
+  w = WaitOnce(timer, 60'000'000);
+  Line("message-ends-wait", !w.byTime && w.ms < 2000);
+  TakeMessages();
+  w = WaitOnce(timer, 1'000);
+  Line("after-message-own-time", w.byTime && w.ms < 2000);
+  // Forever: only a message ends it.
+  PostToSelf();
+  w = WaitOnce(timer, kv::FrameTimer::kForever);
+  Line("forever-ends-on-message", !w.byTime && w.ms < 2000);
+  TakeMessages();
+}
+
+// The frame wait by each method: the one this system gets, and the
+// high-resolution timer of a later Windows.
+int FrameTimerChecks() {
+  {
+    kv::FrameTimer timer;
+    FrameTimerChecks(timer);
+  }
+  kv::FrameTimer timer(kv::WaitSystem{false, 22631});
+  FrameTimerChecks(timer);
   return 0;
 }
 

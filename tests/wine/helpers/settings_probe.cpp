@@ -1,5 +1,5 @@
 // settings_probe load      prints every field after LoadSaverSettings()
-// settings_probe save      LoadSaverSettings(), then SaveSaverSettings()
+// settings_probe save      LoadSaverSettings(), then SaveSaverSettings() of them
 // settings_probe set F=V.. LoadSaverSettings(), changes fields, saves
 // Exit code 0 on success, 1 when the save raised RegistryError.
 #include <windows.h>
@@ -65,7 +65,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"load") {
       PrintSettings();
     } else if (command == L"save") {
-      kv::SaveSaverSettings();
+      kv::SaveSaverSettings(kv::Settings());
     } else if (command == L"set") {
       for (int i = 2; i < argc; ++i) {
         if (!SetField(Narrow(argv[i]))) {
@@ -73,7 +73,7 @@ int wmain(int argc, wchar_t** argv) {
           return 2;
         }
       }
-      kv::SaveSaverSettings();
+      kv::SaveSaverSettings(kv::Settings());
     } else {
       std::fprintf(stderr, "usage: settings_probe load|save|set FIELD=VALUE...\n");
       return 2;

@@ -1,6 +1,12 @@
 // Resource and control identifiers of the configuration dialog
 // (saver/win32/dialog.rc). Control identifiers are unique across all pages,
-// so a control can be found by its identifier anywhere in the dialog.
+// so a control can be found by its identifier anywhere in the dialog. Plain
+// numbers: the resource script, the settings table (which names each
+// setting's controls) and the Wine tests read them.
+//
+// In the English run a control whose identifier names a string of the
+// resources' string table takes that string as its caption; the string
+// IDD_CONFIG is the window's.
 #pragma once
 
 // The window and its pages, in the page control's order.
