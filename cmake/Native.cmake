@@ -93,11 +93,15 @@ kv_include_root(kestrano-vexa-docs PRIVATE linux)
 target_link_libraries(kestrano-vexa-docs PRIVATE kv_config kv_version)
 set(KV_HACK_XML ${CMAKE_BINARY_DIR}/generated/kestrano-vexa.xml)
 set(KV_HACK_MAN ${CMAKE_BINARY_DIR}/generated/kestrano-vexa.6)
-add_custom_command(OUTPUT ${KV_HACK_XML} ${KV_HACK_MAN}
-                   COMMAND kestrano-vexa-docs ${KV_HACK_XML} ${KV_HACK_MAN}
-                   DEPENDS kestrano-vexa-docs
-                   COMMENT "Writing the settings description and the manual page of kestrano-vexa")
-add_custom_target(kestrano-vexa-described ALL DEPENDS ${KV_HACK_XML} ${KV_HACK_MAN})
+set(KV_HACK_DESKTOP ${CMAKE_BINARY_DIR}/generated/kestrano-vexa.desktop)
+set(KV_HACK_ICON ${CMAKE_BINARY_DIR}/generated/kestrano-vexa.png)
+set(KV_SAVER_ICON ${CMAKE_SOURCE_DIR}/saver/win32/saver.ico)
+add_custom_command(OUTPUT ${KV_HACK_XML} ${KV_HACK_MAN} ${KV_HACK_DESKTOP} ${KV_HACK_ICON}
+                   COMMAND kestrano-vexa-docs ${KV_HACK_XML} ${KV_HACK_MAN} ${KV_HACK_DESKTOP} ${KV_SAVER_ICON}
+                           ${KV_HACK_ICON}
+                   DEPENDS kestrano-vexa-docs ${KV_SAVER_ICON}
+                   COMMENT "Writing the settings description, the manual page and the menu entry of kestrano-vexa")
+add_custom_target(kestrano-vexa-described ALL DEPENDS ${KV_HACK_XML} ${KV_HACK_MAN} ${KV_HACK_DESKTOP} ${KV_HACK_ICON})
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
@@ -110,6 +114,13 @@ install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
                 COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${KV_HACK_XML} DESTINATION share/xscreensaver/config)
 install(FILES ${KV_HACK_MAN} DESTINATION share/man/man6)
+# The program by its name for a user (and the menu entry): a link beside the
+# helper to where XScreenSaver looks for it.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated/bin)
+file(CREATE_LINK ../libexec/xscreensaver/kestrano-vexa ${CMAKE_BINARY_DIR}/generated/bin/kestrano-vexa SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/generated/bin/kestrano-vexa DESTINATION bin)
+install(FILES ${KV_HACK_DESKTOP} DESTINATION share/applications)
+install(FILES ${KV_HACK_ICON} DESTINATION share/icons/hicolor/256x256/apps)
 # The helper's page is the program's (a section of it).
 file(WRITE ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 ".so man6/kestrano-vexa.6\n")
 install(FILES ${CMAKE_BINARY_DIR}/generated/kestrano-vexa-xscreensaver.6 DESTINATION share/man/man6)
@@ -129,6 +140,7 @@ if(KV_TESTS)
                                                  KV_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/x11"
                                                  KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
                                                  KV_HACK_XML="${KV_HACK_XML}" KV_HACK_MAN="${KV_HACK_MAN}"
+                                                 KV_HACK_DESKTOP="${KV_HACK_DESKTOP}" KV_HACK_ICON="${KV_HACK_ICON}"
                                                  KV_XSS_SCRIPT="${CMAKE_SOURCE_DIR}/linux/kestrano-vexa-xscreensaver")
   kv_include_root(kv_x11_tests PRIVATE linux tests/x11 tools/kestrano-play)
   target_link_libraries(kv_x11_tests PRIVATE kv_run kv_version X11::X11 X11::Xrandr GTest::gtest GTest::gtest_main)

@@ -55,6 +55,10 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
       o.fps = true;
       continue;
     }
+    if (arg == "--full-screen") {
+      o.fullScreen = true;
+      continue;
+    }
     if (arg == "--wayland") {
       o.wayland = true;
       continue;
@@ -83,24 +87,32 @@ HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscr
   return o;
 }
 
-const char kHackDescription[] =
+const char kHackShowDescription[] =
     "Narrow-gauge model-railway trains in pixel art drive across the screen on\n"
     "tracks that are laid or faded in and taken away again, with turning wheels,\n"
-    "coupling rods, smoke, pantographs, a corner logo and a description plate.\n"
+    "coupling rods, smoke, pantographs, a corner logo and a description plate.";
+
+const char kHackRunDescription[] =
     "Started by hand it opens a window of its own (Escape, q or closing the\n"
-    "window end it); as an XScreenSaver hack it draws where it is told. Each\n"
-    "monitor shows a show of its own unless told otherwise.";
+    "window end it), or with --full-screen one over the whole screen that a\n"
+    "key, a click or a move of the mouse ends; as an XScreenSaver hack it\n"
+    "draws where it is told. Each monitor shows a show of its own unless told\n"
+    "otherwise.";
 
 std::vector<OptionHelp> HackOwnOptions() {
   return {
       {"--root", "draw on the root window (on XScreenSaver's window when\nit names one in XSCREENSAVER_WINDOW)"},
       {"--window-id ID", "draw into that window; ID decimal or 0x hexadecimal.\n"
                          "XSCREENSAVER_WINDOW in the environment means the same"},
+      {"--full-screen", "a window of its own over the whole screen, without\n"
+                        "the pointer; a key, a click or a move of the mouse by\n"
+                        "more than 10 pixels ends it"},
       {"--wayland", "show on the Wayland compositor, over every output\n"
                     "(the default where WAYLAND_DISPLAY is set and no\n"
                     "X window is asked for)"},
       {"--fps", "print frames per second, steps per second, pace and\n"
-                "CPU load once a second, and show them in the window"},
+                "CPU load once a second, and show them in the window,\n"
+                "clear of the corner logo and the plate"},
       {"--help", "this text"},
       {"--version", "the version number"},
   };
@@ -113,14 +125,15 @@ std::vector<OptionHelp> HackSettingOptions() {
 }
 
 std::string HackHelpText() {
-  return std::string("Usage: kestrano-vexa [options]\n\n") + kHackDescription +
+  return std::string("Usage: kestrano-vexa [options]\n\n") + kHackShowDescription + "\n" + kHackRunDescription +
          "\n\nEvery option may also be written with one dash (-root, -fps).\n"
          "\n"
          "Where and how:\n" +
          FormatOptionHelp(HackOwnOptions()) +
          "\n"
-         "The show (defaults and ranges in brackets; a number out of range is taken\n"
-         "as the nearest in range, with a warning):\n" +
+         "The show (defaults and ranges in brackets; the speeds also take numbers\n"
+         "below 1, each slower still; a number beyond what an option takes is\n"
+         "taken as the nearest it takes, with a warning):\n" +
          FormatOptionHelp(HackSettingOptions());
 }
 

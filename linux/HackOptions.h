@@ -19,6 +19,7 @@ struct HackOptions {
   bool root = false;            // --root: the (virtual) root window
   bool hasWindowId = false;     // --window-id or XSCREENSAVER_WINDOW
   unsigned long windowId = 0;
+  bool fullScreen = false;      // --full-screen: a window of its own over the screen
   bool fps = false;             // --fps: print frames per second and pace
   bool wayland = false;         // --wayland: on the Wayland compositor, every output
   bool help = false;
@@ -41,8 +42,10 @@ unsigned long ParseWindowId(const std::string& text);
 // name (nullptr when unset). An explicit --window-id wins over it.
 HackOptions ParseHackOptions(int argc, const char* const* argv, const char* xscreensaverWindow);
 
-// What the program is, in a few sentences (the help and the manual page).
-extern const char kHackDescription[];
+// What the show is (also XScreenSaver's settings program says so), and how
+// the program runs it; the help and the manual page give both.
+extern const char kHackShowDescription[];
+extern const char kHackRunDescription[];
 
 // The program's own options (where to draw, --fps, --help, --version) and
 // the settings' options, as the help and the manual page list them.

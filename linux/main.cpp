@@ -1,10 +1,12 @@
 // kestrano-vexa: the show as a native X11 program and XScreenSaver hack.
 //
-// Started by hand it opens a window of its own; with --root or --window-id
-// (or XScreenSaver's XSCREENSAVER_WINDOW) it draws into that window. The
+// Started by hand it opens a window of its own (with --full-screen one over
+// the whole screen that ends on input); with --root or --window-id (or
+// XScreenSaver's XSCREENSAVER_WINDOW) it draws into that window. The
 // shows (one per monitor the window covers, by default) run on in-memory
 // pictures through the stage, paced by the monotonic clock; once per frame
 // what changed is copied into the window.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
@@ -27,7 +29,9 @@
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
+#include "linux/wayland/OutputPlacement.h"
 #include "linux/wayland/WaylandShow.h"
+#include "saver/run/OverlayPlace.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSession.h"
 
@@ -74,16 +78,25 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-// The --fps line in the lower left corner of the first show, where a monitor shows it.
-void DrawFpsText(Display* display, Window window, GC gc, const kv::ScreenLayout& layout, const std::string& text) {
-  const Rect& place = layout.shows.empty() ? Rect{} : layout.shows.front().destination;
-  XDrawImageString(display, window, gc, place.left + 10, place.bottom - 10, text.c_str(), static_cast<int>(text.size()));
+// Where the --fps line goes in the first show: clear of its corner logo and
+// description plate.
+Rect FpsTextPlace(const kv::Stage& stage, int width, int height) {
+  if (stage.Layout().shows.empty()) return Rect{};
+  const kv::ShowPlacement& show = stage.Layout().shows.front();
+  const auto onScreen = [&show](const Rect& r) {
+    if (r.Empty()) return Rect{};
+    return Rect{show.destination.left + r.left * show.factor, show.destination.top + r.top * show.factor,
+                show.destination.left + r.right * show.factor, show.destination.top + r.bottom * show.factor};
+  };
+  const kv::CornerPlaces corners = stage.Show(0).Corners();
+  return kv::PlaceOverlay(show.destination, width, height, {onScreen(corners.logo), onScreen(corners.plate)});
 }
 
 // The window the program draws into, and what it needs to know about it.
 struct Target {
   Window window = None;
-  bool own = false;  // created here: keys and the close button end the program
+  bool own = false;         // created here: keys and the close button end the program
+  bool fullScreen = false;  // own, over the whole screen: any key, click or move ends it
   int width = 0, height = 0;
   Visual* visual = nullptr;
   int depth = 0;
@@ -102,12 +115,15 @@ std::string WindowIdText(unsigned long id) {
 
 Atom g_deleteWindow = None;
 
-Target CreateOwnWindow(Display* display) {
+Target CreateOwnWindow(Display* display, bool fullScreen) {
   const int screen = DefaultScreen(display);
   Target t;
   t.own = true;
-  t.width = std::min(1024, DisplayWidth(display, screen));
-  t.height = std::min(576, DisplayHeight(display, screen));
+  t.fullScreen = fullScreen;
+  // Without a window manager to make it full screen, it covers the screen
+  // by its size.
+  t.width = fullScreen ? DisplayWidth(display, screen) : std::min(1024, DisplayWidth(display, screen));
+  t.height = fullScreen ? DisplayHeight(display, screen) : std::min(576, DisplayHeight(display, screen));
   t.visual = DefaultVisual(display, screen);
   t.depth = DefaultDepth(display, screen);
   t.window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, t.width, t.height, 0,
@@ -117,7 +133,24 @@ Target CreateOwnWindow(Display* display) {
   XSetClassHint(display, t.window, &hint);
   g_deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, t.window, &g_deleteWindow, 1);
-  XSelectInput(display, t.window, KeyPressMask | StructureNotifyMask | ExposureMask);
+  long events = KeyPressMask | StructureNotifyMask | ExposureMask;
+  if (fullScreen) {
+    // Asked for before mapping, as the EWMH says a client does it; a
+    // window manager then shows it over its monitor without a frame.
+    Atom fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, t.window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&fullScreenState), 1);
+    // No pointer over the show.
+    const char empty = 0;
+    Pixmap blank = XCreateBitmapFromData(display, t.window, &empty, 1, 1);
+    XColor black{};
+    Cursor none = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+    XDefineCursor(display, t.window, none);
+    XFreeCursor(display, none);
+    XFreePixmap(display, blank);
+    events |= ButtonPressMask | PointerMotionMask;
+  }
+  XSelectInput(display, t.window, events);
   XMapWindow(display, t.window);
   return t;
 }
@@ -269,16 +302,26 @@ class WindowShow {
       : display_(display), target_(target), options_(options),
         presenter_(display, target.window, target.visual, target.depth),
         textGc_(XCreateGC(display, target.window, 0, nullptr)),
+        textFont_(XQueryFont(display, XGContextFromGC(textGc_))),
         meter_(kv::MonotonicMicros()), frames_(presenter_, meter_), desktop_(display, target) {
     XSetForeground(display, textGc_, WhitePixel(display, DefaultScreen(display)));
     XSetBackground(display, textGc_, BlackPixel(display, DefaultScreen(display)));
     if (options.fps)
       frames_.overlay = [this] {
-        if (!fpsText_.empty()) DrawFpsText(display_, target_.window, textGc_, session_->Layout(), fpsText_);
+        if (!fpsText_.empty()) DrawFpsText();
       };
+    if (target.fullScreen) {
+      // Where the pointer is when the show starts.
+      Window root = None, child = None;
+      int x = 0, y = 0, windowX = 0, windowY = 0;
+      unsigned int buttons = 0;
+      if (XQueryPointer(display, target.window, &root, &child, &x, &y, &windowX, &windowY, &buttons))
+        pointer_.MovedTooFar(x, y);
+    }
   }
   ~WindowShow() {
     session_.reset();
+    if (textFont_) XFreeFontInfo(nullptr, textFont_, 1);
     XFreeGC(display_, textGc_);
   }
   WindowShow(const WindowShow&) = delete;
@@ -316,10 +359,18 @@ class WindowShow {
           if (event.xdestroywindow.window == target_.window) g_xErrors.targetGone = true;
           break;
         case KeyPress:
-          if (target_.own) {
+          if (target_.fullScreen) {
+            quit_ = true;
+          } else if (target_.own) {
             const KeySym key = XLookupKeysym(&event.xkey, 0);
             if (key == XK_Escape || key == XK_q || key == XK_Q) quit_ = true;
           }
+          break;
+        case ButtonPress:
+          if (target_.fullScreen) quit_ = true;
+          break;
+        case MotionNotify:
+          if (target_.fullScreen && pointer_.MovedTooFar(event.xmotion.x_root, event.xmotion.y_root)) quit_ = true;
           break;
         case ClientMessage:
           if (target_.own && static_cast<Atom>(event.xclient.data.l[0]) == g_deleteWindow) quit_ = true;
@@ -347,7 +398,7 @@ class WindowShow {
         fpsText_ = meter_.Report(now, session_->ShowTime(now));
         std::printf("%s\n", fpsText_.c_str());
         std::fflush(stdout);
-        DrawFpsText(display_, target_.window, textGc_, session_->Layout(), fpsText_);
+        DrawFpsText();
       }
       wake = std::min(wake, meter_.NextReport());
       // The presenter sends its frames; this sends the line.
@@ -358,6 +409,20 @@ class WindowShow {
   const kv::ShowSession& Session() const { return *session_; }
 
  private:
+  // The --fps line, clear of the logo and the plate; where it stood before
+  // shows the show again with the next frame.
+  void DrawFpsText() {
+    const int ascent = textFont_ ? textFont_->ascent : 10;
+    const int height = ascent + (textFont_ ? textFont_->descent : 3);
+    const int width = textFont_ ? XTextWidth(textFont_, fpsText_.c_str(), static_cast<int>(fpsText_.size()))
+                                : static_cast<int>(fpsText_.size()) * 6;
+    const Rect place = FpsTextPlace(session_->GetStage(), width, height);
+    if (!(place == fpsPlace_)) exposed_ = true;
+    fpsPlace_ = place;
+    XDrawImageString(display_, target_.window, textGc_, place.left, place.top + ascent, fpsText_.c_str(),
+                     static_cast<int>(fpsText_.size()));
+  }
+
   // The window as it is now: its size, its monitors, their rate. The
   // session's rule decides whether the shows go on or start afresh.
   void FollowWindow(Micros now) {
@@ -393,6 +458,7 @@ class WindowShow {
   const kv::HackOptions& options_;
   kv::WindowPresenter presenter_;
   GC textGc_;
+  XFontStruct* textFont_;  // the GC's font, for the line's size
   FrameMeter meter_;
   WindowFrames frames_;
   WindowDesktop desktop_;
@@ -404,6 +470,8 @@ class WindowShow {
   std::optional<kv::RefreshRate> refreshRate_;
   bool rateTold_ = false;
   std::string fpsText_;
+  Rect fpsPlace_;
+  kv::PointerTravel pointer_;  // --full-screen: when a move ends the show
 };
 
 // Waits shorter than this do not watch the connection: while frames go out
@@ -447,7 +515,7 @@ int Run(const kv::HackOptions& options) {
   } else if (options.root) {
     UseWindow(display, DefaultRootWindow(display), target);
   } else {
-    target = CreateOwnWindow(display);
+    target = CreateOwnWindow(display, options.fullScreen);
     g_xErrors.target = target.window;
   }
 

@@ -47,7 +47,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   python3 python3-pil
   emscripten chromium
-  dpkg-dev lintian unzip man-db
+  dpkg-dev lintian unzip man-db desktop-file-utils
 )
 
 install_missing "${packages[@]}"

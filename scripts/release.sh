@@ -27,10 +27,17 @@ build_preset() {
   cmake --build --preset "$2"
 }
 
-# Files carry the commit's time and plain permissions before they are packed.
+# Files carry the commit's time and plain permissions before they are packed;
+# with "programs", a file installed with a run bit keeps it (0755: the
+# package's programs and scripts), every other one is 0644.
 settle() {
   find "$1" -type d -exec chmod 0755 {} +
-  find "$1" -type f -exec chmod 0644 {} +
+  if [ "${2:-}" = programs ]; then
+    find "$1" -type f -perm /111 -exec chmod 0755 {} +
+    find "$1" -type f ! -perm /111 -exec chmod 0644 {} +
+  else
+    find "$1" -type f -exec chmod 0644 {} +
+  fi
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
@@ -75,13 +82,15 @@ deb() {
   local doc=$root/usr/share/doc/$package
   mkdir -p "$doc"
   cp packaging/debian/copyright "$doc/"
+  mkdir -p "$root/usr/share/lintian/overrides"
+  cp packaging/debian/lintian-overrides "$root/usr/share/lintian/overrides/$package"
   cp packaging/debian/control "$dir/debian/control"
   sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -R -d "@$SOURCE_DATE_EPOCH")/" \
     packaging/debian/changelog.in > "$dir/debian/changelog"
   gzip -9n < "$dir/debian/changelog" > "$doc/changelog.Debian.gz"
-  settle "$root"
+  settle "$root" programs
   mkdir -m 0755 "$root/DEBIAN"
-  chmod 0755 "$root/usr/libexec/xscreensaver/kestrano-vexa" "$root/usr/bin/kestrano-vexa-idle"
+  install -m 0755 packaging/debian/prerm "$root/DEBIAN/prerm"
   # Dependencies as the binary needs them, the control file with the size.
   (cd "$dir" &&
    dpkg-shlibdeps -Tdebian/substvars "debian/$package/usr/libexec/xscreensaver/kestrano-vexa" \

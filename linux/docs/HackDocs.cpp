@@ -1,5 +1,6 @@
 #include "linux/docs/HackDocs.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "linux/HackOptions.h"
@@ -118,6 +119,19 @@ std::string RoffOptions(const std::vector<OptionHelp>& options) {
   return out;
 }
 
+// The numbers the options take below the ranges the help offers, as the
+// manual page names them ("\fB\-\-speed\-train\-move\fR \-65528 to 0").
+std::string BelowOffered() {
+  std::string out;
+  for (const SettingRow& row : SettingsTable()) {
+    if (!row.playerOption || !row.playerHelp || row.offeredLow <= row.playerLow) continue;
+    if (!out.empty()) out += ", ";
+    out += "\\fB" + Roff(row.playerOption) + "\\fR " + Roff(std::to_string(row.playerLow)) + " to " +
+           Roff(std::to_string(row.offeredLow - 1));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string HackSettingsXml() {
@@ -137,12 +151,53 @@ std::string HackSettingsXml() {
     if (column == kColumns - 1) xml += "      <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>\n";
     xml += "    </vgroup>\n";
   }
-  xml += "  </hgroup>\n\n  <_description>\n" + XmlEscaped(kHackDescription) + "\n  </_description>\n</screensaver>\n";
+  xml += "  </hgroup>\n\n  <_description>\n" + XmlEscaped(kHackShowDescription) + "\n  </_description>\n</screensaver>\n";
   return xml;
 }
 
+std::string HackDesktopEntry() {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Kestrano Vexa\n"
+         "GenericName=Model-railway show\n"
+         "Comment=Pixel-art narrow-gauge trains cross the whole screen until a key, a click or a move of the mouse\n"
+         "Keywords=screen saver;screensaver;trains;railway;model railway;pixel art;\n"
+         "Exec=kestrano-vexa --full-screen\n"
+         "Icon=kestrano-vexa\n"
+         "Terminal=false\n"
+         "Categories=Game;Amusement;\n";
+}
+
+std::string PngOfIcon(const std::string& ico) {
+  const auto number = [&ico](size_t at, int bytes) {
+    uint32_t n = 0;
+    for (int i = bytes - 1; i >= 0; --i) n = n << 8 | static_cast<uint8_t>(ico[at + i]);
+    return n;
+  };
+  static const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+  // ICONDIR (reserved, type 1, count), then 16 bytes per picture: width and
+  // height (0 for 256), ..., size of its data and where it starts.
+  if (ico.size() < 6 || number(0, 2) != 0 || number(2, 2) != 1) throw std::runtime_error("not an icon file");
+  std::string best;
+  uint32_t bestWidth = 0;
+  for (uint32_t i = 0; i < number(4, 2); ++i) {
+    const size_t entry = 6 + 16 * static_cast<size_t>(i);
+    if (entry + 16 > ico.size()) throw std::runtime_error("the icon file is cut short");
+    const uint32_t width = number(entry, 1) == 0 ? 256 : number(entry, 1);
+    const uint32_t size = number(entry + 8, 4), offset = number(entry + 12, 4);
+    if (offset > ico.size() || size > ico.size() - offset) throw std::runtime_error("the icon file is cut short");
+    const std::string data = ico.substr(offset, size);
+    if (data.compare(0, kPngSignature.size(), kPngSignature) == 0 && width > bestWidth) {
+      best = data;
+      bestWidth = width;
+    }
+  }
+  if (best.empty()) throw std::runtime_error("the icon file holds no PNG picture");
+  return best;
+}
+
 std::string HackManPage(const std::string& version) {
-  std::string description = kHackDescription;
+  const std::string description = std::string(kHackShowDescription) + "\n" + kHackRunDescription;
   return ".\\\" Written by the build from the program's option table.\n"
          ".TH KESTRANO-VEXA 6 \"\" \"Kestrano Vexa " + Roff(version) + "\" \"XScreenSaver\"\n"
          ".SH NAME\n"
@@ -155,22 +210,34 @@ std::string HackManPage(const std::string& version) {
          "Every option may also be written with one dash (\\fB\\-root\\fR, \\fB\\-fps\\fR), as XScreenSaver does.\n"
          ".SH OPTIONS\n" + RoffOptions(HackOwnOptions()) +
          ".SS The show\n"
-         "Defaults and ranges are given in brackets. A number outside its range is taken as the\n"
-         "nearest number in range, with a warning; an unknown option or a value that is no\n"
-         "number ends the program with exit status 2.\n" +
+         "Defaults and ranges are given in brackets. Below those ranges the speeds also take\n"
+         "numbers down to the show's own limits (" + BelowOffered() + "),\n"
+         "each slower than the one above it, as settings kept by earlier versions may hold them.\n"
+         "A number beyond what an option takes is taken as the nearest number it takes, with a\n"
+         "warning; an unknown option or a value that is no number ends the program with exit\n"
+         "status 2.\n" +
          RoffOptions(HackSettingOptions()) +
          ".SH XSCREENSAVER\n"
-         "XScreenSaver runs the program from its hack folder; its settings program lists it with\n"
-         "the options above as controls. To choose it as the one screen saver:\n"
+         "XScreenSaver runs the program from its hack folder; its settings program lists it as\n"
+         "\"Kestrano Vexa\" with the options above as controls. To choose it as the one screen saver:\n"
          ".PP\n"
          ".B kestrano-vexa-xscreensaver add\n"
          ".PP\n"
-         "adds it to the list in \\fI~/.xscreensaver\\fR (creating the file from XScreenSaver's\n"
-         "defaults when there is none, and keeping a copy of an existing one as\n"
-         "\\fI~/.xscreensaver.before-kestrano-vexa\\fR) and sets the mode to\n"
+         "puts it first in the list in \\fI~/.xscreensaver\\fR under that name (creating the file\n"
+         "from XScreenSaver's defaults when there is none; the first add keeps the file as it was\n"
+         "in \\fI~/.xscreensaver.before\\-kestrano\\-vexa\\fR) and sets the mode to\n"
          "\"Only One Screen Saver\" with it selected.\n"
+         ".PP\n"
          ".B kestrano-vexa-xscreensaver remove\n"
-         "takes it out of the list again and gives back the earlier mode and selection.\n"
+         "takes it out of the list again and gives back the earlier mode and selection. Every\n"
+         "other line of the file stays as it was.\n"
+         ".SS Removing the package\n"
+         "Each user who added it runs\n"
+         ".B kestrano-vexa-xscreensaver remove\n"
+         "first, and then the package is removed (\\fBsudo apt remove kestrano\\-vexa\\fR). The package\n"
+         "leaves the users' files alone: where the entry is still chosen, XScreenSaver shows\n"
+         "\"kestrano-vexa is not installed\" until another screen saver is chosen in\n"
+         ".BR xscreensaver\\-settings (1).\n"
          ".SH WAYLAND\n"
          "On a Wayland desktop (\\fBWAYLAND_DISPLAY\\fR set) the program shows on every output by\n"
          "itself, unless \\fB\\-\\-root\\fR, \\fB\\-\\-window\\-id\\fR or \\fBXSCREENSAVER_WINDOW\\fR ask for an X window;\n"
@@ -223,6 +290,12 @@ std::string HackManPage(const std::string& version) {
          ".TP\n"
          ".I /usr/share/xscreensaver/config/kestrano\\-vexa.xml\n"
          "the settings description for XScreenSaver's settings program\n"
+         ".TP\n"
+         ".I /usr/share/applications/kestrano\\-vexa.desktop\n"
+         "the applications menu's entry \"Kestrano Vexa\": the show full screen\n"
+         ".TP\n"
+         ".I ~/.xscreensaver\n"
+         "XScreenSaver's settings, where the helper adds and removes the entry\n"
          ".SH SEE ALSO\n"
          ".BR xscreensaver (1),\n"
          ".BR xscreensaver\\-settings (1),\n"

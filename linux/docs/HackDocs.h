@@ -1,6 +1,7 @@
-// The X11 program's settings description for XScreenSaver and its manual
-// page, both written from its own option table (linux/HackOptions.h and the
-// settings table), so that neither can drift from what the program takes.
+// The X11 program's settings description for XScreenSaver, its manual page
+// and its menu entry, written from its own option table (linux/HackOptions.h
+// and the settings table), so that none can drift from what the program
+// takes.
 #pragma once
 
 #include <string>
@@ -14,5 +15,14 @@ std::string HackSettingsXml();
 
 // The manual page, section 6, in man(7) markup.
 std::string HackManPage(const std::string& version);
+
+// The applications menu's entry (kestrano-vexa.desktop): the show full
+// screen until a key, a click or a move of the mouse.
+std::string HackDesktopEntry();
+
+// The largest picture of a Windows icon file that is stored as PNG (the
+// menu entry's icon comes from the saver's own icon). Raises
+// std::runtime_error when the file holds none.
+std::string PngOfIcon(const std::string& ico);
 
 }  // namespace kv

@@ -94,11 +94,13 @@ std::vector<OptionHelp> SettingOptionsHelp(const SaverSettings& defaults) {
       shown = std::to_string(value);
     } else if (bar != std::string::npos) {
       shown = value != 0 ? words.substr(0, bar) : words.substr(bar + 1);
+    } else if (row.playerHigh == std::numeric_limits<int32_t>::max()) {
+      // Every number means something: the text says what.
+      shown = std::to_string(value);
     } else {
-      const std::string high = row.playerHigh == std::numeric_limits<int32_t>::max()
-                                   ? " or more"
-                                   : " to " + std::to_string(row.playerHigh);
-      shown = std::to_string(value) + "; " + std::to_string(row.playerLow) + high;
+      const bool narrower = row.offeredLow != 0 || row.offeredHigh != 0;
+      shown = std::to_string(value) + "; " + std::to_string(narrower ? row.offeredLow : row.playerLow) + " to " +
+              std::to_string(narrower ? row.offeredHigh : row.playerHigh);
     }
     help.push_back({std::string(row.playerOption) + " " + words, std::string(row.playerHelp) + " (" + shown + ")"});
   }

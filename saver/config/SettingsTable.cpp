@@ -41,8 +41,10 @@ const SettingRow kSettings[] = {
     {.member = &S::CompanyLinara, .subkey = "Companies", .valueName = "Linara", .readCeiling = kNoCeiling,
      .dialog = DialogRole::CheckBox, .control = IDC_CB_RHBBB,
      .playerOption = "--linara", .playerValue = "0|1", .playerLow = 0, .playerHigh = 1,
-     .playerHelp = "Linara trains take part",
-     .hack = {.control = HackControl::CheckBox, .column = kTrainsColumn, .label = "Linara trains"}},
+     .playerHelp = "Linara trains take part (modern railcars and\n"
+                   "locomotives, white and teal)",
+     .hack = {.control = HackControl::CheckBox, .column = kTrainsColumn,
+              .label = "Linara trains (modern, white and teal)"}},
     {.member = &S::CompanyH0mD, .subkey = "Companies", .valueName = "H0m D", .readCeiling = kNoCeiling,
      .dialog = DialogRole::CheckBox, .control = IDC_CB_RHBCHA,
      .playerOption = "--h0m-d", .playerValue = "0|1", .playerLow = 0, .playerHigh = 1,
@@ -86,7 +88,8 @@ const SettingRow kSettings[] = {
     {.member = &S::TrainType, .subkey = "View", .valueName = "Traintype", .readCeiling = kNoCeiling,
      .dialog = DialogRole::ZeroRadios, .control = IDC_RB_RANDOM, .otherControl = IDC_RB_ROUNDROBIN,
      .playerOption = "--train-type", .playerValue = "N", .playerLow = 0, .playerHigh = kEveryNumber,
-     .playerHelp = "0 random order, anything else the fixed order",
+     .playerHelp = "the order of the trains: 0 random, any other number\n"
+                   "the fixed order of their numbers",
      .hack = {.control = HackControl::Choice, .column = kPaceColumn, .choices = kOrderChoices}},
     {.member = &S::Monitors, .subkey = "View", .valueName = "Monitors", .readCeiling = kNoCeiling,
      .dialog = DialogRole::RadioGroup, .radios = kMonitorModeRadios, .shownAs = SensibleMonitorMode,
@@ -106,13 +109,17 @@ const SettingRow kSettings[] = {
     // Timing.
     {.member = &S::SpeedFadeLogo, .subkey = "Timing", .valueName = "Speed FadeLogo", .readCeiling = kNoCeiling,
      .playerOption = "--speed-fade-logo", .playerValue = "N", .playerLow = kSlowestLogo, .playerHigh = kFastestLogo,
-     .playerHelp = "logo speed; a step every 51 - 10 x N ms",
+     .offeredLow = 1, .offeredHigh = kFastestLogo,
+     .playerHelp = "logo speed, 1 slow to 5 fast: a step every\n"
+                   "51 - 10 x N ms",
      .hack = {.control = HackControl::Slider, .column = kLogoColumn, .label = "Logo speed", .lowLabel = "Slow",
               .highLabel = "Fast", .low = 1, .high = kFastestLogo}},
     {.member = &S::SpeedTrainMove, .subkey = "Timing", .valueName = "Speed TrainMove", .readCeiling = 6,
      .dialog = DialogRole::Slider, .control = IDC_SB_TRAINSPEED, .slider = {1, 6, 2, 1},
      .playerOption = "--speed-train-move", .playerValue = "N", .playerLow = kSlowestMove, .playerHigh = kFastestMove,
-     .playerHelp = "track and train speed; a step every 7 - N ms",
+     .offeredLow = 1, .offeredHigh = kFastestMove,
+     .playerHelp = "track and train speed, 1 slow to 6 fast: a step\n"
+                   "every 7 - N ms",
      .hack = {.control = HackControl::Slider, .column = kPaceColumn, .label = "Track and train speed",
               .lowLabel = "Slow", .highLabel = "Fast", .low = 1, .high = 6}},
     {.member = &S::PauseShowLogo, .subkey = "Timing", .valueName = "Pause ShowLogo", .readCeiling = kNoCeiling,

@@ -87,6 +87,11 @@ struct SettingRow {
   const char* playerOption;
   const char* playerValue;
   int32_t playerLow, playerHigh;
+  // The numbers the help offers when they are fewer than the option takes
+  // (both 0: all of them): the speeds also take numbers below 1, each
+  // slower still, since settings kept from earlier versions may hold them,
+  // but the slowest of those leave the screen black for minutes.
+  int32_t offeredLow, offeredHigh;
   const char* playerHelp;
   HackWidget hack;
 };

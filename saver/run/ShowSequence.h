@@ -135,6 +135,7 @@ class ShowSequence : public StageShow {
   const Bitmap* PlateBitmap() const { return plate_.get(); }
   const Rect& CornerLogoRect() const { return cornerLogoRect_; }
   const Rect& PlateRect() const { return plateRect_; }
+  CornerPlaces Corners() const override { return {cornerLogoRect_, plateRect_}; }
   // The picture number of the corner logo and of the plate of the current
   // run (0 when none was loaded).
   int CornerLogoNumber() const { return cornerLogoNumber_; }

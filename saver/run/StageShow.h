@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "saver/base/Bitmap.h"
 #include "saver/trains/ShowChance.h"
 
 namespace kv {
 
 class TTrain;
+
+struct CornerPlaces {
+  Rect logo, plate;
+};
 
 // The phases of the saver's show, in the order one cycle runs through them.
 // The preview's show is always running a train.
@@ -56,6 +61,9 @@ class StageShow {
   virtual uint32_t Interval() const = 0;
   // The train running now (nullptr when none, and in the preview).
   virtual const TTrain* Train() const { return nullptr; }
+  // Where the corner logo and the description plate stand on the show's
+  // canvas (empty where there is none): what an overlay keeps clear of.
+  virtual CornerPlaces Corners() const { return {}; }
   // What made the show stop, when a step failed; empty otherwise.
   virtual const std::string& FailureText() const = 0;
   // The chance a show that takes this one's place goes on with (the screen

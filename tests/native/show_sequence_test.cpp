@@ -285,6 +285,10 @@ TEST_F(ShowTest, ThePlateOfTrainNIs9000PlusNOr9020PlusNAbove800Pixels) {
       EXPECT_EQ(show.PlateNumber(), plate);
       EXPECT_TRUE(SameAsPicture(screen, show.PlateRect(), plate));
       EXPECT_TRUE(SameAsPicture(screen, show.CornerLogoRect(), 9102));
+      // The same places as a front end asks the stage's show for them.
+      const StageShow& staged = show;
+      EXPECT_TRUE(SameAsPicture(screen, staged.Corners().plate, plate));
+      EXPECT_TRUE(SameAsPicture(screen, staged.Corners().logo, 9102));
       // Logo and plate sit on opposite sides of the same half.
       EXPECT_EQ(show.PlateRect().top == 10, show.CornerLogoRect().top == 10);
       EXPECT_NE(show.PlateRect().left == 10, show.CornerLogoRect().left == 10);

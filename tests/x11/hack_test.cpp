@@ -334,6 +334,85 @@ TEST_F(HackTest, OwnWindowEndsByKeyOrClose) {
   }
 }
 
+// With --full-screen its own window covers the screen (asked of a window
+// manager through the EWMH state; here there is none, so by its size) and
+// any key, any click, or a move of the pointer by more than 10 pixels ends
+// it (the Wayland client's allowance, XScreenSaver's hysteresis); a smaller
+// move does not.
+TEST_F(HackTest, FullScreenCoversTheScreenAndEndsOnInput) {
+  struct Case {
+    const char* what;
+    int kind;  // 0 a key, 1 a click, 2 moves
+  } const cases[] = {{"the a key", 0}, {"a click", 1}, {"a move of 11 pixels", 2}};
+  const Window root = DefaultRootWindow(X());
+  const Atom state = XInternAtom(X(), "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(X(), "_NET_WM_STATE_FULLSCREEN", False);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XWarpPointer(X(), None, root, 0, 0, 0, 0, 300, 200);
+    XSync(X(), False);
+    Child hack(HackArgs({"--full-screen"}), Env());
+    Window own = None;
+    ASSERT_TRUE(WaitUntil(milliseconds(5000), [&] {
+      Window rootReturn, parent, *children = nullptr;
+      unsigned count = 0;
+      XQueryTree(X(), root, &rootReturn, &parent, &children, &count);
+      for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(X(), children[i], &a) && a.map_state == IsViewable) own = children[i];
+      }
+      if (children) XFree(children);
+      return own != None;
+    })) << hack.Output();
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(X(), own, &attributes);
+    EXPECT_EQ(attributes.width, WidthOfScreen(DefaultScreenOfDisplay(X())));
+    EXPECT_EQ(attributes.height, HeightOfScreen(DefaultScreenOfDisplay(X())));
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(X(), own, state, 0, 8, False, XA_ATOM, &type, &format, &items, &after, &data);
+    EXPECT_TRUE(items == 1 && data && reinterpret_cast<Atom*>(data)[0] == fullScreen);
+    if (data) XFree(data);
+    ASSERT_GE(AwaitTrack(own), 0) << hack.Output();
+
+    XEvent event{};
+    if (c.kind == 0) {
+      event.xkey.type = KeyPress;
+      event.xkey.display = X();
+      event.xkey.window = own;
+      event.xkey.root = root;
+      event.xkey.keycode = XKeysymToKeycode(X(), XK_a);
+      event.xkey.same_screen = True;
+      XSendEvent(X(), own, True, KeyPressMask, &event);
+    } else if (c.kind == 1) {
+      event.xbutton.type = ButtonPress;
+      event.xbutton.display = X();
+      event.xbutton.window = own;
+      event.xbutton.root = root;
+      event.xbutton.button = Button1;
+      event.xbutton.same_screen = True;
+      XSendEvent(X(), own, True, ButtonPressMask, &event);
+    } else {
+      // A nudge of 6 pixels, and frames shown after it: still running. (The
+      // screen is read: the window goes when the program ends.)
+      XWarpPointer(X(), None, root, 0, 0, 0, 0, 306, 200);
+      XSync(X(), False);
+      for (int frame = 0; frame < 3; ++frame) {
+        const Picture before = ReadWindow(X(), root);
+        ASSERT_TRUE(WaitUntil(milliseconds(5000), [&] { return ReadWindow(X(), root).pixels != before.pixels; }));
+      }
+      ASSERT_TRUE(hack.Running()) << "a move of 6 pixels ended it";
+      XWarpPointer(X(), None, root, 0, 0, 0, 0, 311, 200);
+    }
+    XSync(X(), False);
+    ASSERT_TRUE(hack.Wait(milliseconds(2000)));
+    EXPECT_EQ(hack.ExitCode(), 0);
+    EXPECT_EQ(hack.Output(), "");
+  }
+}
+
 }  // namespace
 }  // namespace kvtest
 

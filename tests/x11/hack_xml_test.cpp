@@ -5,10 +5,9 @@
 // from the program's own is a setting the user cannot choose.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,20 +27,54 @@ struct Element {
   std::map<std::string, std::string> attributes;
 };
 
-std::vector<Element> ReadElements(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string xml = text.str();
+// The description as an XML parser reads it (Python's xml.etree): each
+// element in document order, one line each ("number<TAB>arg=--x %<TAB>
+// high=6 ..."), and the end of each that holds others ("/select"). A file
+// that is no well-formed XML gives no elements.
+std::vector<Element> ParseElements(const std::string& path) {
+  static const char kParse[] = R"(
+import sys, xml.etree.ElementTree as ET
+def walk(e):
+    print("\t".join([e.tag] + [k + "=" + v for k, v in e.attrib.items()]))
+    for child in e:
+        walk(child)
+    if len(e):
+        print("/" + e.tag)
+walk(ET.parse(sys.argv[1]).getroot())
+)";
+  // The program has no single quote in it.
+  const std::string command = "PYTHONIOENCODING=utf-8 python3 -c '" + std::string(kParse) + "' '" + path + "' 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  if (pclose(pipe) != 0) {
+    ADD_FAILURE() << "the XML parser refuses " << path << ":\n" << output;
+    return {};
+  }
   std::vector<Element> elements;
-  const std::regex tag(R"(<(/?)([A-Za-z_]+)([^>]*)>)");
-  const std::regex attribute(R"re(([A-Za-z_-]+)="([^"]*)")re");
-  for (std::sregex_iterator t(xml.begin(), xml.end(), tag), end; t != end; ++t) {
-    Element e{(*t)[2], (*t)[1] == "/", {}};
-    const std::string inside = (*t)[3];
-    for (std::sregex_iterator a(inside.begin(), inside.end(), attribute); a != end; ++a) e.attributes[(*a)[1]] = (*a)[2];
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    Element e;
+    std::istringstream fields(line);
+    std::getline(fields, e.name, '\t');
+    if (e.name.rfind('/', 0) == 0) {
+      e.name.erase(0, 1);
+      e.closing = true;
+    }
+    for (std::string field; std::getline(fields, field, '\t');) {
+      const size_t eq = field.find('=');
+      e.attributes[field.substr(0, eq)] = eq == std::string::npos ? "" : field.substr(eq + 1);
+    }
     elements.push_back(e);
   }
+  return elements;
+}
+
+// Read once for all the tests.
+const std::vector<Element>& ReadElements(const std::string& path) {
+  static const std::vector<Element> elements = ParseElements(path);
   return elements;
 }
 
@@ -122,7 +155,9 @@ TEST_F(HackXml, EveryOptionIsAcceptedWithTheProgramsDefaults) {
       std::map<std::string, int32_t> values;
       for (const char* end : {"low", "high", "default"}) {
         const std::string given = attribute(end);
-        const std::optional<HackOptions> o = Accepts(std::regex_replace(arg, std::regex("%"), given));
+        std::string command = arg;
+        command.replace(command.find('%'), 1, given);
+        const std::optional<HackOptions> o = Accepts(command);
         if (o) values[end] = SettingValue(*row, o->settings);
       }
       // XScreenSaver leaves the option out at the default: the program's
@@ -190,6 +225,43 @@ TEST_F(HackXml, OffersEverySetting) {
     EXPECT_TRUE(offered_.count(row.playerOption)) << row.playerOption << " is not in the description";
   }
   EXPECT_TRUE(offered_.count("--fps"));
+}
+
+// Every slider of the description, written out by hand: a slider end
+// that moves (the logo speed's top from 5 to 4, say) or a slider nobody
+// wrote down here fails.
+TEST_F(HackXml, EverySlidersEndsAreTheIntendedOnes) {
+  struct Slider {
+    const char* id;
+    const char* arg;
+    const char* low;
+    const char* high;
+    const char* byDefault;
+    const char* lowLabel;
+    const char* highLabel;
+  } const sliders[] = {
+      {"speedtrainmove", "--speed-train-move %", "1", "6", "4", "Slow", "Fast"},
+      {"pausedarkness", "--pause-darkness %", "0", "5", "1", "0 seconds", "5 seconds"},
+      {"speedfadelogo", "--speed-fade-logo %", "1", "5", "4", "Slow", "Fast"},
+      {"pauseshowlogo", "--pause-show-logo %", "0", "10", "2", "0 seconds", "10 seconds"},
+  };
+  std::vector<const Element*> numbers;
+  for (const Element& e : elements_)
+    if (e.name == "number" && !e.closing) numbers.push_back(&e);
+  ASSERT_EQ(numbers.size(), std::size(sliders));
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const Slider& want = sliders[i];
+    SCOPED_TRACE(want.id);
+    std::map<std::string, std::string> got = numbers[i]->attributes;
+    EXPECT_EQ(got["id"], want.id);
+    EXPECT_EQ(got["type"], "slider");
+    EXPECT_EQ(got["arg"], want.arg);
+    EXPECT_EQ(got["low"], want.low);
+    EXPECT_EQ(got["high"], want.high);
+    EXPECT_EQ(got["default"], want.byDefault);
+    EXPECT_EQ(got["_low-label"], want.lowLabel);
+    EXPECT_EQ(got["_high-label"], want.highLabel);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // and --version gives the build's version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "linux/HackOptions.h"
+#include "saver/config/SettingOptions.h"
 #include "saver/config/SettingsTable.h"
 #include "tests/x11/XTestRig.h"
 #include "tools/kestrano-play/PlayOptions.h"
@@ -80,6 +83,52 @@ TEST(OptionRule, ANumberOutOfRangeIsTheNearestInRangeWithAWarning) {
     EXPECT_FALSE(p.settings.CompanyLinara);
     EXPECT_TRUE(p.settings.ShowLogo);
     EXPECT_EQ(p.warnings.size(), 1u);
+  }
+}
+
+// What the help of both programs offers for each setting, written out by
+// hand: the default and the numbers a user means (for the speeds the
+// configuration dialog's, not the show's limits, whose slowest end leaves
+// the screen black for minutes), and words where a number alone says
+// nothing. Every option the help lists has a row here.
+TEST(OptionRule, TheHelpOffersWhatAUserMeans) {
+  struct Case {
+    const char* head;
+    const char* brackets;
+    const char* says;
+  } const cases[] = {
+      {"--linara 0|1", "(1)", "modern railcars and\nlocomotives, white and teal"},
+      {"--h0m-d 0|1", "(1)", "Germany"},
+      {"--h0m-ch 0|1", "(1)", "Switzerland"},
+      {"--track-method lay|fade", "(lay)", "lay the tracks or fade them in"},
+      {"--clear-screen 0|1", "(1)", "black screen"},
+      {"--show-logo 0|1", "(0)", "logo"},
+      {"--show-company 0|1", "(0)", "hides the logo"},
+      {"--show-train 0|1", "(1)", "plate"},
+      {"--train-type N", "(3)", "0 random, any other number\nthe fixed order"},
+      {"--monitor-mode N", "(0; 0 to 2)", "each monitor its own show"},
+      {"--pixel-size N", "(0; 0 to 4)", "automatic"},
+      {"--speed-fade-logo N", "(4; 1 to 5)", "1 slow to 5 fast"},
+      {"--speed-train-move N", "(4; 1 to 6)", "1 slow to 6 fast"},
+      {"--pause-show-logo S", "(2; 0 to 65)", "seconds"},
+      {"--pause-darkness S", "(1; 0 to 65)", "seconds"},
+  };
+  const std::vector<OptionHelp> help = SettingOptionsHelp(SaverSettings{});
+  ASSERT_EQ(help.size(), std::size(cases));
+  for (size_t i = 0; i < help.size(); ++i) {
+    SCOPED_TRACE(help[i].head);
+    EXPECT_EQ(help[i].head, cases[i].head);
+    const std::string& text = help[i].text;
+    const std::string brackets = cases[i].brackets;
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), brackets.size() + 1)), " " + brackets) << text;
+    EXPECT_NE(text.find(cases[i].says), std::string::npos) << text;
+  }
+  // Below what the help offers, the speeds still run as before: settings
+  // kept by earlier versions may hold such numbers.
+  for (const Parsed& p : ParseBoth({"--speed-train-move", "-5", "--speed-fade-logo", "0"})) {
+    EXPECT_EQ(p.settings.SpeedTrainMove, -5);
+    EXPECT_EQ(p.settings.SpeedFadeLogo, 0);
+    EXPECT_TRUE(p.warnings.empty());
   }
 }
 

@@ -1,9 +1,12 @@
 // kestrano-vexa under the real XScreenSaver daemon, set up as a new user
 // does: no ~/.xscreensaver, the daemon running, then the one documented step
-// (kestrano-vexa-xscreensaver add), and at the end its undo. The daemon
-// launches no hack as root, so the test runs it as a throw-away user on an
-// Xvfb that lets that user in (-ac); it needs root for that and is skipped
-// otherwise.
+// (kestrano-vexa-xscreensaver add), and at the end its undo; then a file
+// the daemon reads only as the helper writes it back (CR LF line ends).
+// The daemon launches no hack as root, so the test runs it as a throw-away
+// user on an Xvfb that lets that user in (-ac); it needs root for that and
+// is skipped otherwise.
+// KV_HELPER_PROGRAM names an installed helper to run where it is (the
+// package test); otherwise the source tree's is copied for the user.
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
@@ -14,9 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/x11/XTestRig.h"
@@ -88,6 +91,11 @@ class ThrowAwayUser {
   }
   bool Ok() const { return uid_ != 0 && !dir_.empty(); }
   const std::string& Dir() const { return dir_; }
+  void WriteConfig(const std::string& text) const {
+    const std::string file = home_ + "/.xscreensaver";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    chown(file.c_str(), uid_, gid_);
+  }
   std::string SuCommand(const std::string& display, const std::string& command) const {
     return "DISPLAY=" + display + " exec " + command;
   }
@@ -113,6 +121,45 @@ class ThrowAwayUser {
 
 std::vector<std::string> AsUser(const std::string& command) { return {"su", kUser, "-s", "/bin/sh", "-c", command}; }
 
+// The hacks the daemon has started so far, by its --verbose log
+// ('0: forked "maze --root" in pid 123 on window 0x...').
+std::vector<std::string> ForkedHacks(const std::string& log) {
+  std::vector<std::string> hacks;
+  const std::string forked = ": forked \"";
+  for (size_t at = log.find(forked); at != std::string::npos; at = log.find(forked, at + 1)) {
+    const size_t start = at + forked.size(), end = log.find('"', start);
+    if (end == std::string::npos) break;
+    const std::string hack = log.substr(start, end - start);
+    if (hack.find("xscreensaver-gl-visual") == std::string::npos) hacks.push_back(hack);
+  }
+  return hacks;
+}
+
+// A line of the file as the daemon reads it: the value after "key:",
+// blanks around it left out ("(none)" when there is no such line).
+std::string ValueOf(const std::string& text, const std::string& key) {
+  std::istringstream lines(text);
+  std::string value = "(none)";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(key + ":", 0) != 0) continue;
+    value = line.substr(key.size() + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+  }
+  return value;
+}
+
+// The list's first line after "programs:", blanks at its start left out.
+std::string FirstEntryLine(const std::string& text) {
+  const size_t key = text.find("\nprograms:");
+  if (key == std::string::npos) return "";
+  const size_t start = text.find('\n', key + 1);
+  if (start == std::string::npos) return "";
+  std::string line = text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+  line.erase(0, line.find_first_not_of(" \t"));
+  return line;
+}
+
 TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a throw-away user";
   if (access("/usr/bin/xscreensaver", X_OK) != 0) GTEST_SKIP() << "xscreensaver is not installed";
@@ -128,24 +175,29 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
     fs::copy_file(HackPath(), hack);
     chmod(hack.c_str(), 0755);
   }
-  const std::string script = user.Dir() + "/kestrano-vexa-xscreensaver";
-  fs::copy_file(KV_XSS_SCRIPT, script);
-  chmod(script.c_str(), 0755);
+  const char* installedHelper = std::getenv("KV_HELPER_PROGRAM");
+  std::string script = installedHelper && *installedHelper ? installedHelper : "";
+  if (script.empty()) {
+    script = user.Dir() + "/kestrano-vexa-xscreensaver";
+    fs::copy_file(KV_XSS_SCRIPT, script);
+    chmod(script.c_str(), 0755);
+  }
   const std::string path = "PATH=" + user.Dir() + ":/usr/bin:/bin ";
 
   XServer server(800, 600, /*allowEveryone=*/true);
-  Child daemon(AsUser(path + user.SuCommand(server.Name(), "xscreensaver --no-splash")));
+  Child daemon(AsUser(path + user.SuCommand(server.Name(), "xscreensaver --no-splash --verbose")));
   // The daemon takes a moment before it answers commands.
   ASSERT_TRUE(WaitUntil(milliseconds(15000), [&] {
     return RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -time"))) == 0;
   })) << daemon.Output();
 
-  // The one step, while the daemon runs.
+  // The one step, while the daemon runs; the helper is run, not read.
   ASSERT_EQ(RunToEnd(AsUser(path + script + " add")), 0);
   const std::string added = user.Config();
-  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nmode:\s+one\n)"))) << added;
-  EXPECT_TRUE(std::regex_search(added, std::regex(R"(\nselected:\s+0\n)"))) << added;
-  EXPECT_TRUE(std::regex_search(added, std::regex(R"(programs:\s*\\\n\s*kestrano-vexa --root\s*\\n\\\n)"))) << added;
+  EXPECT_EQ(ValueOf(added, "mode"), "one") << added;
+  EXPECT_EQ(ValueOf(added, "selected"), "0") << added;
+  // First in the list, under the name the settings program shows.
+  EXPECT_EQ(FirstEntryLine(added).rfind("\"Kestrano Vexa\" kestrano-vexa --root\t", 0), 0u) << added;
   // Complete: the other hacks of the defaults and the other preferences too.
   EXPECT_NE(added.find("maze --root"), std::string::npos);
   EXPECT_NE(added.find("\ntimeout:"), std::string::npos);
@@ -163,12 +215,35 @@ TEST(XScreenSaver, ANewUserAddsItInOneStepSeesTheTrainAndTakesItOutAgain) {
   EXPECT_TRUE(WaitUntil(milliseconds(5000), [&] { return !ProgramRuns(hack); }))
       << "the hack still runs after -deactivate";
 
-  // The undo step: the entry goes, the mode is the default's again.
+  // The undo step: the entry goes, the mode is the default's again, and
+  // the daemon shows another hack.
   ASSERT_EQ(RunToEnd(AsUser(path + script + " remove")), 0);
   const std::string removed = user.Config();
   EXPECT_EQ(removed.find("kestrano-vexa --root"), std::string::npos) << removed;
-  EXPECT_TRUE(std::regex_search(removed, std::regex(R"(\nmode:\s+random\n)"))) << removed;
+  EXPECT_EQ(ValueOf(removed, "mode"), "random") << removed;
   EXPECT_NE(removed.find("maze --root"), std::string::npos);
+  const size_t hacksSoFar = ForkedHacks(daemon.Output()).size();
+  ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))), 0);
+  EXPECT_TRUE(WaitUntil(milliseconds(20000), [&] { return ForkedHacks(daemon.Output()).size() > hacksSoFar; }))
+      << daemon.Output();
+  const std::vector<std::string> hacks = ForkedHacks(daemon.Output());
+  if (hacks.size() > hacksSoFar) {
+    EXPECT_EQ(hacks.back().find("kestrano-vexa"), std::string::npos) << hacks.back();
+  }
+  ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -deactivate"))), 0);
+
+  // A file the daemon reads only as the helper writes it back: in
+  // XScreenSaver's layout, but with CR LF line ends (a continuation needs
+  // the backslash right before LF).
+  user.WriteConfig("mode:\t\trandom\r\nprograms:\t\t\t\t      \\\r\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\r\n"
+                   "\t\t\t\txeyes --root\t\t\t\t    \\n\r\n");
+  ASSERT_EQ(RunToEnd(AsUser(path + script + " add")), 0);
+  ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -activate"))), 0);
+  EXPECT_TRUE(WaitUntil(milliseconds(20000), [&] { return ProgramRuns(hack); }))
+      << user.Config() << "\ndaemon: " << daemon.Output();
+  ASSERT_EQ(RunToEnd(AsUser(user.SuCommand(server.Name(), "xscreensaver-command -deactivate"))), 0);
+  ASSERT_EQ(RunToEnd(AsUser(path + script + " remove")), 0);
+  EXPECT_EQ(user.Config().find("kestrano-vexa"), std::string::npos) << user.Config();
   user.EndProcesses();
 }
 

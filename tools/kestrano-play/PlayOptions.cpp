@@ -47,7 +47,8 @@ Run (a number out of range is taken as the nearest in range, with a warning):
   --version              the version number
 
 Settings (as the configuration dialog or the registry can set them; defaults
-are the saver's, ranges in brackets):
+are the saver's, ranges in brackets; the speeds also take numbers below 1,
+each slower still, as the registry may hold them):
 )";
 
 const char kHelpEnd[] = R"(
