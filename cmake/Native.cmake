@@ -27,7 +27,17 @@ add_test(NAME player.pixel_size_lowered
                  -P ${CMAKE_SOURCE_DIR}/tests/native/player_pixel_size.cmake)
 
 if(KV_TESTS)
+  # The tests' own sources are built for a quick compile: GoogleTest's
+  # macros and std::regex, fully optimised and with full debugging
+  # information, took most of the native build's time; at -O1 with line
+  # tables (still enough for a failure's backtrace) they compile in about
+  # half the time, and the tests that hash pictures in their own loops stay
+  # quick (-Og made those several times slower). The code under test (the
+  # libraries, and the program sources the X11 tests compile in) keeps the
+  # build's flags.
+  set(KV_TEST_SOURCE_OPTIONS -O1 -g1)
   file(GLOB KV_NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*.cpp)
+  set_source_files_properties(${KV_NATIVE_TESTS} PROPERTIES COMPILE_OPTIONS "${KV_TEST_SOURCE_OPTIONS}")
   add_executable(kv_tests ${KV_NATIVE_TESTS})
   target_compile_definitions(kv_tests PRIVATE KV_PLAYER_PATH="$<TARGET_FILE:kestrano-play>"
                                               KV_DOCS_TRAINS="${CMAKE_SOURCE_DIR}/docs/trains"
@@ -122,6 +132,7 @@ if(KV_TESTS)
   # Its tests: each starts a private Xvfb; as root also Xorg with two
   # monitors and the real XScreenSaver.
   file(GLOB KV_X11_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/x11/*.cpp)
+  set_source_files_properties(${KV_X11_TESTS} PROPERTIES COMPILE_OPTIONS "${KV_TEST_SOURCE_OPTIONS}")
   add_executable(kv_x11_tests ${KV_X11_TESTS} ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp
                               ${CMAKE_SOURCE_DIR}/linux/RefreshRate.cpp ${CMAKE_SOURCE_DIR}/linux/docs/HackDocs.cpp
                               ${CMAKE_SOURCE_DIR}/tools/kestrano-play/PlayOptions.cpp)
@@ -159,6 +170,7 @@ if(KV_TESTS)
   target_include_directories(kv-virtual-pointer PRIVATE ${KV_WAYLAND_GLUE_DIR})
   target_link_libraries(kv-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
   file(GLOB KV_WAYLAND_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wayland/*.cpp)
+  set_source_files_properties(${KV_WAYLAND_TESTS} PROPERTIES COMPILE_OPTIONS "${KV_TEST_SOURCE_OPTIONS}")
   add_executable(kv_wayland_tests ${KV_WAYLAND_TESTS} ${CMAKE_SOURCE_DIR}/linux/wayland/OutputPlacement.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSwitches.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSeat.cpp

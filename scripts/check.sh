@@ -3,6 +3,11 @@
 # unit tests, the web page's tests in Chromium, the decoder fuzzer (bounded),
 # the release's files (tests/release/), and the Wine tests; the Linux
 # programs alone build without test libraries.
+#
+# Two cores have to do it all, and most tests spend their time waiting for a
+# display, a window or a clock: what needs no steady clock runs beside what
+# waits (`beside NAME COMMAND...` starts it, `joined NAME` waits for it and
+# shows its log). Only the page's pace tests run alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,31 +22,46 @@ cmake --preset release-linux --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_G
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >/dev/null
 
 status=0
-# The page's tests that need no steady clock run beside the native tests,
-# two files at a time, each with pages in parallel. Its pace tests run alone
-# afterwards.
-mkdir -p build/web
-(cd tests/web && node --test --test-concurrency=2 pixels.test.mjs ambient.test.mjs hostile.test.mjs serve.test.mjs) \
-  >build/web/page-tests.log 2>&1 &
-page_tests=$!
-# The Wayland tests (each with a headless sway or mutter of its own, run by a
-# throw-away user) run beside the others, three at a time.
-ctest --preset native -L wayland -j 3 >build/native/wayland-tests.log 2>&1 &
-wayland=$!
-ctest --preset native -LE wayland || status=1
-wait $page_tests || status=1
-cat build/web/page-tests.log
-wait $wayland || status=1
-cat build/native/wayland-tests.log
+declare -A BESIDE=()
+beside() {
+  local name=$1
+  shift
+  "$@" >"build/$name.log" 2>&1 &
+  BESIDE[$name]=$!
+}
+joined() {
+  wait "${BESIDE[$1]}" || status=1
+  cat "build/$1.log"
+}
+
+# The page's pace tests need a steady clock: they run alone, first.
 (cd tests/web && node --test pace.test.mjs) || status=1
-if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
-# The release as users get it (needs the native build's X11 tests); the
-# second build in another folder runs at low priority beside the Wine tests.
+
+# The second build of the release in another folder (no compiler cache)
+# takes whatever the tests leave of the two cores, from here to the end; its
+# files are compared with the release's once test_release.sh has made them.
+beside release-rebuild nice -n 19 bash tests/release/test_rebuild.sh build
+# Beside the native tests: the page's tests that need no steady clock (two
+# files at a time, each with pages in parallel), the fuzzer, and the Wayland
+# tests (each with a headless sway or mutter of its own, run by a throw-away
+# user; three at a time).
+beside page-tests bash -c 'cd tests/web &&
+  node --test --test-concurrency=2 pixels.test.mjs ambient.test.mjs hostile.test.mjs serve.test.mjs'
+beside fuzz bash scripts/fuzz.sh
+beside wayland-tests ctest --preset native -L wayland -j 3
+ctest --preset native -LE wayland || status=1
+joined page-tests
+joined fuzz
+joined wayland-tests
+
+# The release as users get it (needs the native build's X11 tests).
 bash tests/release/test_release.sh || status=1
-nice -n 19 bash tests/release/test_rebuild.sh >build/release-rebuild.log 2>&1 &
-rebuild=$!
-# The Wine test of the Windows archive must find it in dist/ here.
+
+# The Wine tests (the archive's test must find it in dist/ here). Other
+# groups of display tests that share nothing with them start here, beside
+# them, each with `beside NAME COMMAND...` and `joined NAME` below.
 KV_RELEASE_DIST=1 ctest --preset win64 || status=1
-wait $rebuild || status=1
-cat build/release-rebuild.log
+
+joined release-rebuild
+bash tests/release/test_rebuild.sh compare || status=1
 exit $status

@@ -28,6 +28,13 @@ TEST(DisplayRate, BestSourceThatGivesAPlausibleRate) {
       {"mode 1 means the hardware default", {std::nullopt, std::nullopt, std::nullopt, 1}, RefreshRate{60, 1},
        RateSource::Default, false},
       {"nothing answers", {}, RefreshRate{60, 1}, RateSource::Default, false},
+      // Slow displays are displays: a 30 Hz television mode or a 23.976 Hz
+      // film mode gets frames at its own rate, not 60 Hz ones; below 20 Hz
+      // an answer is taken for a wrong one.
+      {"compositor at 30 Hz", {RefreshRate{30, 1}, 99, ntsc, 60}, RefreshRate{30, 1}, RateSource::Compositor, true},
+      {"display path at 23.976 Hz", {std::nullopt, std::nullopt, RefreshRate{24000, 1001}, 60},
+       RefreshRate{24000, 1001}, RateSource::DisplayPath, false},
+      {"compositor says 19 Hz", {RefreshRate{19, 1}, 99, ntsc, 60}, ntsc, RateSource::DisplayPath, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,19 +15,25 @@ foreach(f ${KV_WINE_HELPER_CMAKE})
   include(${f})
 endforeach()
 
-# The tests run in groups side by side: each group has a display and a Wine
-# prefix of its own (fixture.sh), and the tests of one group, which share
-# that state (the registry, the system folder, the screen), run one after
-# another. A test missing from the lists falls into group a. The tests
-# that start a screen and prefix of their own share nothing: they take any
-# group's settings file and run beside everything.
-set(KV_WINE_GROUP_a saver soak pace startup driver resource_export uninstall_elevated)
-set(KV_WINE_GROUP_b dialog setup setup_roundtrip uninstall preview)
-set(KV_WINE_GROUP_c saver_extremes password saver_parts release_archive)
-set(KV_WINE_OWN_SCREEN monitors pixel_size_4k display_change)
+# The tests run in groups side by side, as many as the win64 test preset
+# runs jobs: each group has a display and a Wine prefix of its own
+# (fixture.sh), and the tests of one group, which share that state (the
+# registry, the system folder, the screen), run one after another. A test
+# missing from the lists falls into group a. The longest group is the
+# suite's time, so the groups are kept about even (about five minutes
+# each on a loaded two-core machine; saver_extremes alone takes nearly
+# four). The tests that start a screen and prefix of their own
+# (monitors, pixel_size_4k, display_change) share nothing with their group
+# but its turn: they are the heaviest on the processor, and one at a time is
+# enough.
+set(KV_WINE_GROUP_a uninstall soak setup_per_user saver pace)
+set(KV_WINE_GROUP_b dialog setup driver startup)
+set(KV_WINE_GROUP_c saver_extremes password release_archive)
+set(KV_WINE_GROUP_d monitors pixel_size_4k display_change preview_settings uninstall_elevated saver_parts
+                    setup_roundtrip preview saver_window resource_export)
 
 set(fixture ${CMAKE_SOURCE_DIR}/tests/wine/fixture.sh)
-foreach(group a b c)
+foreach(group a b c d)
   add_test(NAME wine.fixture.start.${group} COMMAND bash ${fixture} start ${CMAKE_BINARY_DIR} ${group})
   add_test(NAME wine.fixture.stop.${group} COMMAND bash ${fixture} stop ${CMAKE_BINARY_DIR} ${group})
   set_tests_properties(wine.fixture.start.${group} PROPERTIES FIXTURES_SETUP wine-${group} TIMEOUT 300)
@@ -39,7 +45,7 @@ foreach(t ${KV_WINE_TESTS})
   get_filename_component(name ${t} NAME_WE)
   string(REGEX REPLACE "^test_" "" name ${name})
   set(group a)
-  foreach(g b c)
+  foreach(g b c d)
     if(name IN_LIST KV_WINE_GROUP_${g})
       set(group ${g})
     endif()
@@ -53,7 +59,5 @@ foreach(t ${KV_WINE_TESTS})
   if(name STREQUAL release_archive)
     set_tests_properties(wine.${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
-  if(NOT name IN_LIST KV_WINE_OWN_SCREEN)
-    set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine-${group})
-  endif()
+  set_tests_properties(wine.${name} PROPERTIES RESOURCE_LOCK wine-${group})
 endforeach()

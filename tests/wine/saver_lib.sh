@@ -16,6 +16,16 @@ start_saver() {
   WIN=$(drv find-window --caption "$CAPTION" --visible --timeout 60000) || WIN=""
 }
 
+# Whether a track line lies across the whole screen (a row of grey 255);
+# leaves its rows in TRACK_ROWS ("none" while there is none).
+track_laid() {
+  TRACK_ROWS=$(drv full-rows 0xFFFFFF) && [ -n "$TRACK_ROWS" ] || TRACK_ROWS=none
+  [ "$TRACK_ROWS" != none ]
+}
+
+# pixel_is X Y 0xRRGGBB: whether the screen pixel has that colour.
+pixel_is() { [ "$(drv pixel "$1" "$2")" = "$3" ]; }
+
 # The window count with the saver's caption.
 saver_windows() { drv list-windows --caption "$CAPTION" --visible | grep -c . || true; }
 
@@ -41,34 +51,26 @@ wine_path() {
   rm -f "$out"
 }
 
-# own_screen STATE SERVER ARGS...: a display and a Wine prefix of the
-# test's own, for screens the fixture's Xvfb cannot make. Starts SERVER with
-# ARGS (it picks a free display number itself) and boots STATE/prefix on it
-# when new; exports DISPLAY and WINEPREFIX. End both with end_own_screen
-# (call it from the test's at_exit clean-up).
-OWN_SERVER_PID=""
-OWN_STATE=""
+# own_screen NAME xvfb WIDTHxHEIGHT | own_screen NAME xorg CONFIG: a display
+# and a Wine prefix of the test's own, for screens the fixture's Xvfb cannot
+# make (several monitors, a size that changes, a large one): Xvfb, or Xorg
+# with the dummy video driver (tests/wine/rig.sh). STATE is
+# $KV_BUILD/wine-NAME; its prefix is kept between runs. Exports DISPLAY and
+# the Wine environment; both end with the test, whatever happens.
+. "$KV_SOURCE/tests/wine/rig.sh"
 own_screen() {
-  local state=$1 display=""; shift
-  OWN_STATE=$state
-  rm -f "$state/display"
-  "$@" -displayfd 3 3>"$state/display" >/dev/null 2>&1 </dev/null &
-  OWN_SERVER_PID=$!
-  for _ in $(seq 1 300); do
-    display=$(head -n 1 "$state/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    kill -0 "$OWN_SERVER_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] || { echo "$1 did not start" >&2; return 1; }
-  export DISPLAY=:$display WINEPREFIX=$state/prefix
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
-    wineserver -w >/dev/null 2>&1 </dev/null
+  STATE=$KV_BUILD/wine-$1
+  if [ "$2" = xorg ] && ! command -v Xorg >/dev/null; then
+    check "Xorg with the dummy driver is installed (scripts/install-deps.sh)" "missing" "present"
+    finish
   fi
+  at_exit end_own_screen
+  rig_start "$KV_BUILD" "$STATE" "$2" "$3"
 }
-end_own_screen() {
-  [ -n "$OWN_STATE" ] && WINEPREFIX=$OWN_STATE/prefix wineserver -k >/dev/null 2>&1 </dev/null
-  [ -n "$OWN_SERVER_PID" ] && kill "$OWN_SERVER_PID" 2>/dev/null
-  return 0
+end_own_screen() { rig_stop "$STATE"; }
+
+# colour_count SHOT RRGGBB: how many pixels of the screenshot have the colour.
+colour_count() {
+  convert "$1" -format %c histogram:info:- 2>/dev/null |
+    awk -v c="$(tr 'a-f' 'A-F' <<<"${2#\#}")" 'index(toupper($0), "#" c) { s += $1 } END { print s + 0 }'
 }

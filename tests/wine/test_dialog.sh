@@ -355,29 +355,40 @@ check "dialog still works after Test" "$(drv dlg-text $LB_DARKNESS)" "5"
 close_dialog cancel
 check "Test then Cancel stores nothing" "$(registry)" ""
 
-# Test runs the show with the choices not yet saved: with a long dark pause
-# stored, a pause of 0 and the top speed set in the dialog bring the track
-# line within seconds; the stored pause stays.
+# Test runs the show with the choices not yet saved. Stored: a dark pause of
+# ten minutes and the slowest speed (a step every 6 ms); set in the dialog: a
+# pause of 3 s and the top speed (a step every 1 ms). The native screen
+# sampler times the laying as test_pace.sh does: with the dialog's choices
+# the tracks come within seconds and laying the line across the screen takes
+# 1280 steps of 1 ms (the default speed takes 3840 ms, the stored one 7680).
+# The stored settings stay.
+SAMPLER=${KV_SCREEN_SAMPLER:-$KV_SOURCE/build/native/bin/screen-sampler}
 clear_settings
 drv reg-write "$ROOT\\Timing" "Pause Darkness" REG_DWORD 600 >/dev/null
+drv reg-write "$ROOT\\Timing" "Speed TrainMove" REG_DWORD 1 >/dev/null
 open_dialog en || finish
 drv dlg-key $SB_DARKNESS $VK_HOME
+for _ in 1 2 3; do drv dlg-key $SB_DARKNESS $VK_RIGHT; done
 drv dlg-key $SB_TRAINSPEED $VK_END
-check "the dialog shows a dark pause of 0" "$(drv dlg-text $LB_DARKNESS)" "0"
+check "the dialog shows a dark pause of 3" "$(drv dlg-text $LB_DARKNESS)" "3"
+check "the dialog shows the top speed" "$(drv dlg-slider $SB_TRAINSPEED | cut -d' ' -f1)" "pos=6"
 drv dlg-click $TEST
 drv dlg-window KestranoScreenSaveForm 15 >/dev/null || true
-track=none
-deadline=$((SECONDS + 20))
-while [ $SECONDS -lt $deadline ]; do
-  track=$(drv full-rows 0xFFFFFF)
-  [ "$track" != none ] && break
-  sleep 0.2
-done
-check "Test shows the unsaved pause and speed: a track line within seconds" "$([ "$track" != none ] && echo yes)" "yes"
+if [ -x "$SAMPLER" ]; then
+  "$SAMPLER" --seconds 7 --interval-ms 2 --out "$WORK/test-show-samples.txt" || true
+  read -r first run _ <<<"$(awk -v W=1024 -f "$KV_SOURCE/tools/wine-figures/laying.awk" "$WORK/test-show-samples.txt")"
+  took=$([ "${run:--}" != - ] && awk -v a="$first" -v b="$run" 'BEGIN { printf "%.0f", b - a }' || echo -)
+  check "Test shows the unsaved pause: the tracks are laid within seconds" "$([ "$took" != - ] && echo yes || echo no)" "yes"
+  check "Test shows the unsaved speed: laying takes about 1280 x 1 ms, between half and twice that (took $took ms)" \
+    "$(awk -v t="$took" 'BEGIN { print (t != "-" && t >= 640 && t <= 2560) ? "yes" : "no" }')" "yes"
+else
+  check "screen sampler built by the native preset ($SAMPLER)" "missing" "present"
+fi
 xdotool key space
 for _ in $(seq 1 50); do drv dlg-window KestranoScreenSaveForm >/dev/null || break; sleep 0.2; done
 close_dialog cancel
-check "the stored dark pause stays" "$(registry | grep -c 'Pause Darkness *REG_DWORD *0x258$')" "1"
+check "the stored dark pause and speed stay" \
+  "$(registry | grep -cE 'Pause Darkness *REG_DWORD *0x258$|Speed TrainMove *REG_DWORD *0x1$')" "2"
 
 # A refused save is reported and the dialog stays open for another try.
 clear_settings

@@ -11,37 +11,9 @@
 . "$KV_SOURCE/tests/wine/lib.sh"
 . "$KV_SOURCE/tests/wine/saver_lib.sh"
 
-STATE=$KV_BUILD/wine-monitors
-mkdir -p "$STATE"
-SAVER_PID=""
-cleanup() {
-  [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
-  end_own_screen
-}
-# After the clean-up, lib.sh's exit hook ends whatever else still runs.
-at_exit cleanup
-
-if ! command -v Xorg >/dev/null; then
-  check "Xorg with the dummy driver is installed (scripts/install-deps.sh)" "missing" "present"
-  finish
-fi
-own_screen "$STATE" Xorg -config "$KV_SOURCE/tests/wine/two-monitors.xorg.conf" -noreset -nolisten tcp \
-  -logfile "$STATE/xorg.log"
+own_screen monitors xorg "$KV_SOURCE/tests/wine/two-monitors.xorg.conf"
 xsetroot -solid '#2a5caa'
-# Wine 8 cannot list the monitors of this server with XVidMode on.
-# Wine lists the monitors once, when its desktop process starts: on a fresh
-# prefix that happened while booting it, so the prefix's processes start
-# again with the setting in place.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
-wineserver -k >/dev/null 2>&1 </dev/null || true
-wineserver -w >/dev/null 2>&1 </dev/null || true
-wineserver -p >"$STATE/wineserver.log" 2>&1 </dev/null || true
 
-# pixels COLOUR: how many screen pixels have the colour (#rrggbb).
-shot() { import -window root "$1" 2>/dev/null; }
-colour_count() {
-  convert "$1" -format %c histogram:info:- 2>/dev/null | grep -i "$2" | awk '{ s += $1 } END { print s + 0 }'
-}
 # full_rows SHOT LEFT RIGHT ROWS: rows (of the first ROWS) that are white from
 # LEFT to RIGHT. The main monitor has 768 rows: what the X screen holds below
 # them lies on no monitor, and Wine leaves stripes of the window's lowest
@@ -56,59 +28,43 @@ drv reg-delete-key "$SETTINGS" >/dev/null || true
 # fifth second to the seventh at least.
 set_timing 0 4
 start_saver
-SAVER_PID=$PID
 check "window comes up" "$([ -n "$WIN" ] && echo yes)" "yes"
 check "covers both monitors" "$(drv window-info "$WIN" | grep '^rect ')" "rect 0 0 2304 1024"
 sleep 1
-shot "$STATE/two-monitors.png"
+screenshot "$STATE/two-monitors.png"
 check "no pixel keeps the desktop colour" "$(colour_count "$STATE/two-monitors.png" 2A5CAA)" "0"
-main="" second=""
-for _ in $(seq 1 40); do
-  shot "$STATE/two-monitors.png"
-  main=$(full_rows "$STATE/two-monitors.png" 0 1024 768)
-  second=$(full_rows "$STATE/two-monitors.png" 1024 2304 1024)
-  [ -n "$main" ] && [ -n "$second" ] && break
-  sleep 0.2
-done
+# tracks_on SHOT main|both: takes a shot, sets main and second (the rows of
+# each monitor that are white across it), and succeeds once the main monitor
+# (or both) shows a track across.
+tracks_on() {
+  screenshot "$1"
+  main=$(full_rows "$1" 0 1024 768)
+  second=$(full_rows "$1" 1024 2304 1024)
+  [ -n "$main" ] && { [ "$2" = main ] || [ -n "$second" ]; }
+}
+wait_until 20 tracks_on "$STATE/two-monitors.png" both || true
 cp "$STATE/two-monitors.png" "$KV_BUILD/two-monitors.png"
 check "tracks across the main monitor" "$([ -n "$main" ] && echo yes)" "yes"
 check "tracks across the second monitor" "$([ -n "$second" ] && echo yes)" "yes"
 xdotool mousemove 1600 500 click 1
 wait_exit "$PID" 5 >/dev/null
 check "a click on the second monitor ends it" "$EXIT_CODE" "0"
-SAVER_PID=""
 
 set_timing 30 4
 start_saver
-SAVER_PID=$PID
 sleep 1.5
 for x in 1500 1510 1520 1530 1540 1550; do xdotool mousemove "$x" 600; sleep 0.05; done
 wait_exit "$PID" 5 >/dev/null
 check "mouse moves over the second monitor end it" "$EXIT_CODE" "0"
-SAVER_PID=""
 
 # One show across (1) and the main monitor only (2). No dark pause and the
-# fastest laying: the tracks lie complete within a few seconds.
-# wait_for_tracks SHOT main|both: takes shots until the main monitor (or
-# both) shows a track across; sets main and second as above. One show across
-# lays its track from one monitor to the other.
-wait_for_tracks() {
-  main="" second=""
-  for _ in $(seq 1 40); do
-    shot "$1"
-    main=$(full_rows "$1" 0 1024 768)
-    second=$(full_rows "$1" 1024 2304 1024)
-    [ -n "$main" ] && { [ "$2" = main ] || [ -n "$second" ]; } && break
-    sleep 0.2
-  done
-}
+# fastest laying: the tracks lie complete within a few seconds. One show
+# across lays its track from one monitor to the other.
 set_timing 0 6
 drv reg-write "$SETTINGS\\View" "Monitors" REG_DWORD 1 >/dev/null
 start_saver
-SAVER_PID=$PID
-wait_for_tracks "$STATE/span.png" both
+wait_until 20 tracks_on "$STATE/span.png" both || true
 end_saver "$PID"
-SAVER_PID=""
 cp "$STATE/span.png" "$KV_BUILD/two-monitors-span.png"
 check "Monitors 1: a track across the main monitor" "$([ -n "$main" ] && echo yes)" "yes"
 check "Monitors 1: the same track rows across the second monitor" "$second" "$main"
@@ -118,10 +74,8 @@ check "Monitors 1: the track within the rows both monitors have" \
 
 drv reg-write "$SETTINGS\\View" "Monitors" REG_DWORD 2 >/dev/null
 start_saver
-SAVER_PID=$PID
-wait_for_tracks "$STATE/main-only.png" main
+wait_until 20 tracks_on "$STATE/main-only.png" main || true
 end_saver "$PID"
-SAVER_PID=""
 cp "$STATE/main-only.png" "$KV_BUILD/two-monitors-main-only.png"
 check "Monitors 2: a track across the main monitor" "$([ -n "$main" ] && echo yes)" "yes"
 check "Monitors 2: no pixel keeps the desktop colour" "$(colour_count "$STATE/main-only.png" 2A5CAA)" "0"

@@ -30,10 +30,8 @@ drv reg-write "$DESKTOP" ScreenSaveUsePassword REG_DWORD 1 >/dev/null
 
 # How often the password was asked for; wait_asked N waits for the Nth time.
 asked() { tr -d '\r' <"$LOG" 2>/dev/null | grep -c Verify || true; }
-wait_asked() {
-  local deadline=$((SECONDS + 10))
-  while [ "$(asked)" -lt "$1" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-}
+asked_at_least() { [ "$(asked)" -ge "$1" ]; }
+wait_asked() { wait_until 10 asked_at_least "$1" || true; }
 
 # --- NT platform: no password, whatever the setting says.
 rm -f "$LOG"
@@ -57,12 +55,9 @@ check "98, wrong password: still running" "$EXIT_CODE" "running"
 check "98, wrong password: asked once, cursor shown meanwhile, for the saver window" \
   "$(tr -d '\r' <"$LOG" | grep Verify)" "VerifyScreenSavePwd $WIN cursor 1 answer 0"
 # The saver hides the cursor again once the check has returned: poll for it.
+cursor_hidden() { cursor_shown=$(drv cursor | cut -d' ' -f3) && [ "$cursor_shown" = 0 ]; }
 cursor_shown=""
-for _ in $(seq 1 50); do
-  cursor_shown=$(drv cursor | cut -d' ' -f3)
-  [ "$cursor_shown" = 0 ] && break
-  sleep 0.1
-done
+wait_until 5 cursor_hidden || true
 check "98, wrong password: cursor hidden again" "$cursor_shown" "0"
 check "98, wrong password: window still up" "$(drv find-window --caption "$CAPTION" --visible)" "$WIN"
 

@@ -9,21 +9,8 @@
 . "$KV_SOURCE/tests/wine/lib.sh"
 . "$KV_SOURCE/tests/wine/saver_lib.sh"
 
-STATE=$KV_BUILD/wine-4k
-mkdir -p "$STATE"
-SAVER_PID=""
-cleanup() {
-  [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
-  end_own_screen
-}
-at_exit cleanup
-
-own_screen "$STATE" Xvfb -screen 0 3840x2160x24 -nolisten tcp
+own_screen 4k xvfb 3840x2160
 xsetroot -solid black
-wineserver -p >"$STATE/wineserver.log" 2>&1 </dev/null || true
-# Wine's one-time work for a first window, before the saver's window is
-# waited for (as the fixture does).
-wine "$DRIVER" dlg-host 1 KvWarmUp >/dev/null 2>&1 </dev/null || true
 check "the screen is 3840x2160" "$(drv screen-size)" "3840 2160"
 
 # Only category 1 trains, which run under the overhead wire (on by default);
@@ -36,22 +23,23 @@ set_timing 0 6
 # first_and_count ROWS: the first row of a list of rows, and how many.
 first_and_count() { [ "$1" = none ] && echo "- 0" || awk '{ print $1, NF }' <<<"$1"; }
 
+# Sets track and wire to their full rows ("none" when there are none yet);
+# succeeds once both are laid.
+track_and_wire_laid() {
+  track=$(drv full-rows 0xFFFFFF) || track=none
+  wire=$(drv full-rows 0x606060) || wire=none
+  [ "$track" != none ] && [ "$wire" != none ]
+}
+
 declare -A SPACING THICKNESS
 for size in 1 0; do
   drv reg-write "$SETTINGS\\View" "Pixel Size" REG_DWORD "$size" >/dev/null
   start_saver
-  SAVER_PID=$PID
   check "pixel size $size: window comes up" "$([ -n "$WIN" ] && echo yes)" "yes"
   track=none wire=none
-  for _ in $(seq 1 80); do
-    track=$(drv full-rows 0xFFFFFF)
-    wire=$(drv full-rows 0x606060)
-    [ "$track" != none ] && [ "$wire" != none ] && break
-    sleep 0.2
-  done
+  wait_until 30 track_and_wire_laid || true
   [ "$size" = 0 ] && screenshot "$KV_BUILD/pixel-size-4k-auto.png"
   end_saver "$PID"
-  SAVER_PID=""
   read -r track_top track_rows <<<"$(first_and_count "$track")"
   read -r wire_top wire_rows <<<"$(first_and_count "$wire")"
   echo "pixel size $size: track rows $track, wire rows $wire"

@@ -37,13 +37,23 @@ done
 check "the picture keeps changing" "$(tr ' ' '\n' <<<"$first $hashes" | grep -c . | tr -d ' ')/$(tr ' ' '\n' <<<"$first $hashes" | sort -u | grep -c .)" "4/4"
 check "preview still running" "$(kill -0 "$preview" 2>/dev/null && echo running)" "running"
 
-# Hiding the window ends the preview (the preview looks every frame; the
-# bound leaves room for Wine's process end).
+# Hiding the window ends the preview: it looks every frame, and its child
+# goes within three seconds (under Wine 8 the preview sees a hidden parent of
+# another process only after about two seconds, with main's saver of before
+# the show session too; measured: the host hidden at 0.3 s, the child gone at
+# 2.0-2.3 s); the process then ends, which
+# Wine may take longer for on a loaded machine.
+child=$(drv find-window --class KestranoPreview --parent "$HOST" --timeout 2000) || child=""
+check "the preview's child is in the window" "$([ -n "$child" ] && echo yes)" "yes"
 touch "$HIDE"
 drv wait-gone "$HOST" --visible --timeout 3000 >/dev/null || true
 hidden=$(ms)
-wait_exit "$preview" 2 >/dev/null
-check "hidden window: preview ends ($(($(ms) - hidden)) ms after the window was hidden)" "$EXIT_CODE" "0"
+if [ -n "$child" ]; then
+  check "hidden window: the child goes within three seconds" \
+    "$(drv wait-gone "$child" --timeout 3000 >/dev/null && echo yes || echo "still there after $(($(ms) - hidden)) ms")" "yes"
+fi
+wait_exit "$preview" 10 >/dev/null
+check "hidden window: the preview ends ($(($(ms) - hidden)) ms after the window was hidden)" "$EXIT_CODE" "0"
 drv post "$HOST" WM_CLOSE >/dev/null || true
 wait_exit "$HOST_PID" 10 >/dev/null
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The preview as Screen Saver Settings runs it (kvdriver settings-host): the
-# saver's child window covers the preview area's client area exactly and is
-# drawn into, at 96 and at 144 dots per inch; closing that child (what the
-# dialog does when another saver is picked) ends the saver within a second,
-# and ten such switches leave no saver behind; hiding or destroying the area
-# ends it too. A 32767x32767 area costs the preview under 100 MB and it ends
-# within a second of the area going. An area that grows is followed.
+# saver's child window covers the preview area's client area exactly and a
+# train drives through it, at 96 and at 144 dots per inch; closing that child
+# (what the dialog does when another saver is picked) takes it away within a
+# second and the saver ends, and ten such switches leave no saver behind;
+# hiding or destroying the area ends it too. A 32767x32767 area costs the
+# preview under 100 MB and it ends when the area goes. An area that grows
+# is followed.
+#
+# The child's going is the saver's own reaction and must be quick; the
+# process's end also includes Wine's teardown of a process, which takes far
+# longer while other Wine tests and builds share the machine.
 . "$KV_SOURCE/tests/wine/lib.sh"
 . "$KV_SOURCE/tests/wine/saver_lib.sh"
 
@@ -28,6 +33,13 @@ host() {
 }
 field() { sed -n "s/^run $2 .*$3 \([^ ]*\).*/\1/p" "$1" | head -n 1; }
 within() { [ -n "$1" ] && [ "$1" != never ] && [ "$1" -le "$2" ] && echo yes || echo "no ($1 ms)"; }
+PROCESS_END_MS=5000
+# train OUTFILE RUN: yes when lit pixels came into the area and moved.
+train() {
+  local lit moving
+  lit=$(field "$1" "$2" train-pixels) moving=$(field "$1" "$2" moving)
+  [ "${lit:-0}" -gt 0 ] && [ "$moving" = yes ] && echo yes || echo "no (${lit:-no} lit pixels, moving ${moving:-?})"
+}
 
 OUT=$KV_BUILD/preview-settings.txt
 
@@ -40,16 +52,20 @@ for run in $(seq 1 10); do
   check "run $run: the child covers the client area" "$([ -n "$covered" ] && [ "${covered%|*}" == "${covered#*|}" ] && echo yes || echo "$line")" "yes"
   check "run $run: the saver's own preview window" "$(sed -n 's/.* class \([^ ]*\) process \([^ ]*\)/\1 \2/p' <<<"$line")" "KestranoPreview saver"
   check "run $run: drawn over the whole area" "$(field "$OUT" "$run" area-colour-left)" "0"
+  check "run $run: a train drives through the area" "$(train "$OUT" "$run")" "yes"
   check "run $run: child gone within a second" "$(within "$(field "$OUT" "$run" child-gone-ms)" 1000)" "yes"
-  check "run $run: saver gone within a second" "$(within "$(field "$OUT" "$run" process-gone-ms)" 1000)" "yes"
+  check "run $run: saver's process ended" "$(within "$(field "$OUT" "$run" process-gone-ms)" $PROCESS_END_MS)" "yes"
 done
 check "ten switches leave no saver running" "$(sed -n 's/^left-running //p' "$OUT")/$(saver_processes)" "0/0"
 
 # --- Hiding or destroying the area ends it too.
-for how in hide-area destroy-area; do
-  host "$OUT" --end-by "$how"
-  check "$how: saver gone within a second" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
-done
+# Destroying the area destroys the child with it: only the saver's end
+# tells that it noticed.
+host "$OUT" --end-by hide-area
+check "hide-area: child gone within a second" "$(within "$(field "$OUT" 1 child-gone-ms)" 1000)" "yes"
+check "hide-area: saver's process ended" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
+host "$OUT" --end-by destroy-area
+check "destroy-area: saver's process ended" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
 
 # --- A 32767x32767 area.
 host "$OUT" --width 32767 --height 32767 --margin 0 --show-ms 2000 --end-by destroy-area
@@ -59,7 +75,7 @@ private=$(field "$OUT" 1 peak-private-mb)
 check "32767x32767: a child covers it" "$(grep -c '^run 1 client 0 0 32767 32767 child 0 0 32767 32767' "$OUT")" "1"
 check "32767x32767: under 100 MB (peak working set $peak MB, private $private MB)" \
   "$([ -n "$peak" ] && [ "$peak" -lt 100 ] && [ "$private" -lt 100 ] && echo yes)" "yes"
-check "32767x32767: gone within a second of the area" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
+check "32767x32767: saver's process ended after the area went" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
 
 # --- The host lays its controls out anew (a dialog moved to a monitor of
 # another DPI): the area grows from 152x112 to 400x300; the saver's child
@@ -72,7 +88,8 @@ check "grown area: the child follows it" "$([ -n "$grown" ] && [ "${grown%|*}" =
 check "grown area: drawn over all of it" "$(field "$OUT" 1 grown-area-colour-left)" "0"
 lit=$(field "$OUT" 1 grown-part-lit)
 check "grown area: a train in the part that grew ($lit pixels)" "$([ "${lit:-0}" -gt 0 ] && echo yes)" "yes"
-check "grown area: saver gone within a second" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
+check "grown area: child gone within a second" "$(within "$(field "$OUT" 1 child-gone-ms)" 1000)" "yes"
+check "grown area: saver's process ended" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
 
 # --- 150 %: LogPixels 144 for the processes started from now on.
 drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
@@ -80,20 +97,15 @@ drv reg-write "$DESKTOP" LogPixels REG_DWORD 144 >/dev/null
 rm -f "$OUT.raw"
 wine "$DRIVER" settings-host "$(winpath "$SAVER")" --show-ms 2000 >"$OUT.raw" 2>/dev/null </dev/null &
 shooter=$!
-for _ in $(seq 1 200); do
-  grep -q '^run 1 area-colour-left' "$OUT.raw" 2>/dev/null && break
-  sleep 0.1
-done
-dialog=$(tr -d '\r' <"$OUT.raw" | sed -n 's/^dialog //p')
-# The picture for the eye: once the train has come into the area.
-SHOT=$KV_BUILD/preview-settings-144.png
-if r=$(drv window-info "$dialog" | sed -n 's/^rect //p'); then
-  read -r l t rr b <<<"$r"
-  for _ in $(seq 1 20); do
-    screenshot "$SHOT"
-    convert "$SHOT" -crop "$((rr - l))x$((b - t))+$l+$t" +repage "$SHOT" || true
-    [ "$(convert "$SHOT" -format %k info: 2>/dev/null || echo 0)" -gt 4 ] && break
-  done
+# The picture for the eye, once the host has seen the train (the show then
+# runs two seconds more).
+if wait_until 20 grep -q '^run 1 train-pixels' "$OUT.raw"; then
+  dialog=$(tr -d '\r' <"$OUT.raw" | sed -n 's/^dialog //p')
+  SHOT=$KV_BUILD/preview-settings-144.png
+  if r=$(drv window-info "$dialog" | sed -n 's/^rect //p'); then
+    read -r l t rr b <<<"$r"
+    import -window root -crop "$((rr - l))x$((b - t))+$l+$t" +repage "$SHOT" || true
+  fi
 fi
 wait "$shooter" || true
 tr -d '\r' <"$OUT.raw" >"$OUT"
@@ -103,6 +115,8 @@ covered=$(sed -n 's/^run 1 client \(.*\) child \(.*\) class.*/\1|\2/p' <<<"$line
 check "144 dpi: the host runs at 144 dpi" "$(sed -n 's/^dpi //p' "$OUT")" "144"
 check "144 dpi: the child covers the client area" "$([ -n "$covered" ] && [ "${covered%|*}" == "${covered#*|}" ] && echo yes || echo "$line")" "yes"
 check "144 dpi: drawn over the whole area" "$(field "$OUT" 1 area-colour-left)" "0"
-check "144 dpi: saver gone within a second" "$(within "$(field "$OUT" 1 process-gone-ms)" 1000)" "yes"
+check "144 dpi: a train drives through the area" "$(train "$OUT" 1)" "yes"
+check "144 dpi: child gone within a second" "$(within "$(field "$OUT" 1 child-gone-ms)" 1000)" "yes"
+check "144 dpi: saver's process ended" "$(within "$(field "$OUT" 1 process-gone-ms)" $PROCESS_END_MS)" "yes"
 restore_dpi
 finish

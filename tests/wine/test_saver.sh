@@ -19,12 +19,8 @@ check "covers the screen" "$(grep '^rect ' <<<"$info")" "rect 0 0 $SW $SH"
 check "topmost" "$(grep '^topmost ' <<<"$info")" "topmost 1"
 check "screen-saver flag set" "$(drv saver-running)" "1"
 check "cursor hidden" "$(drv cursor | cut -d' ' -f3)" "0"
-track=none
-deadline=$((SECONDS + 60))
-while [ $SECONDS -lt $deadline ]; do
-  track=$(drv full-rows 0xFFFFFF)
-  [ "$track" != none ] && break
-done
+wait_until 60 track_laid || true
+track=$TRACK_ROWS
 check "a full track line of grey 255" "$([ "$track" != none ] && echo yes)" "yes"
 lit=0 colours=0
 if [ "$track" != none ]; then
@@ -54,15 +50,13 @@ set_timing 30 4
 # saver's own copy (or its black).
 for clear in 0 1; do
   start_host 200 150 "Desktop" --popup --x 50 --y 50 --background 0x2040C0
-  deadline=$((SECONDS + 30))
-  while [ "$(drv pixel 150 120)" != 0x2040C0 ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  wait_until 30 pixel_is 150 120 0x2040C0 || true
   drv reg-write "$SETTINGS\\View" "Clear Screen" REG_DWORD "$clear" >/dev/null
   start_saver
   drv post "$HOST" WM_CLOSE >/dev/null || true
   wait_exit "$HOST_PID" 10 >/dev/null
   expected=$([ "$clear" = 0 ] && echo 0x2040C0 || echo 0x000000)
-  deadline=$((SECONDS + 30))
-  while [ "$(drv pixel 150 120)" != "$expected" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  wait_until 30 pixel_is 150 120 "$expected" || true
   check "Clear Screen $clear: the screen behind the dark pause" "$(drv pixel 150 120)" "$expected"
   end_saver "$PID"
 done

@@ -31,17 +31,21 @@ for entry in "${cases[@]}"; do
   done
   start_saver
   check "$what: window comes up" "$([ -n "$WIN" ] && echo yes)" "yes"
-  up=0
-  for second in $(seq 1 $SECONDS_UP); do
-    sleep 1
-    kill -0 "$PID" 2>/dev/null || { echo "the saver ended after $second s"; break; }
-    # The same window, still visible (the look-up may take a moment on a
-    # busy machine).
-    found=$(drv find-window --caption "$CAPTION" --visible --timeout 3000) || found=""
-    [ "$found" = "$WIN" ] || { echo "window gone after $second s (found '$found')"; break; }
-    up=$((up + 1))
-  done
-  check "$what: still running with its window after $SECONDS_UP s" "$up" "$SECONDS_UP"
+  # One driver run watches the window all along: it answers 0 as soon as the
+  # window is destroyed or hidden (the saver's end destroys it), 1 when it
+  # was still there at the end.
+  watched=$SECONDS
+  up="no window"
+  if [ -n "$WIN" ]; then
+    watch=0
+    drv wait-gone "$WIN" --visible --timeout $((SECONDS_UP * 1000)) >/dev/null || watch=$?
+    case $watch in
+      0) up="window gone after $((SECONDS - watched)) s" ;;
+      1) kill -0 "$PID" 2>/dev/null && up=yes || up="the saver ended" ;;
+      *) up="the watch failed ($watch)" ;;
+    esac
+  fi
+  check "$what: still running with its window after $SECONDS_UP s" "$up" "yes"
   case $what in
     logo\ shown*)
       # The logo has grown to full size and stays for the long pause: the

@@ -46,7 +46,7 @@ check "single-instance guard: refusals, message, utility window" "$(probe single
 wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-a.txt" 2>/dev/null </dev/null &
 a=$!
 # The older copy's guard is up once it prints its stamp.
-for _ in $(seq 1 300); do grep -q stamp "$KV_BUILD/probe-a.txt" 2>/dev/null && break; sleep 0.1; done
+wait_until 30 grep -q stamp "$KV_BUILD/probe-a.txt" 2>/dev/null || true
 wine "$PROBE" single-run 8000 >"$KV_BUILD/probe-b.txt" 2>/dev/null </dev/null &
 b=$!
 wait_exit "$b" 6 >/dev/null
@@ -58,7 +58,7 @@ check "older copy ran its full time" "$(tr -d '\r' <"$KV_BUILD/probe-a.txt" | gr
 # A message with the guard's own stamp is its own broadcast: ignored.
 wine "$PROBE" single-run 3000 >"$KV_BUILD/probe-c.txt" 2>/dev/null </dev/null &
 c=$!
-for _ in $(seq 1 50); do grep -q stamp "$KV_BUILD/probe-c.txt" 2>/dev/null && break; sleep 0.1; done
+wait_until 5 grep -q stamp "$KV_BUILD/probe-c.txt" 2>/dev/null || true
 stamp=$(tr -d '\r' <"$KV_BUILD/probe-c.txt" | sed -n 's/^stamp //p')
 drv post broadcast reg:SCREENSAVER-it_SingleInstMsg 1 "$stamp" >/dev/null
 wait_exit "$c" 10 >/dev/null

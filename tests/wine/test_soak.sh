@@ -15,11 +15,9 @@ set_timing 0 6
 # Tracks faded in five pixels a tick instead of laid one: more trains a minute.
 drv reg-write "$SETTINGS\\View" "Track Method" REG_DWORD 0 >/dev/null
 start_saver KV_SAVER_LOG="$(winpath "$LOG")"
-for _ in $(seq 1 600); do
-  [ "$(cat "$LOG" 2>/dev/null | grep -c "^train" || true)" -ge "$TRAINS" ] && break
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.5
-done
+# Until the trains are logged, or the saver ended before.
+soak_over() { [ "$(grep -c "^train" "$LOG" 2>/dev/null || true)" -ge "$TRAINS" ] || ! kill -0 "$PID" 2>/dev/null; }
+wait_until 300 soak_over || true
 drv key ESC >/dev/null
 wait_exit "$PID" 10 >/dev/null
 check "the saver ran and ended on a key" "$EXIT_CODE" "0"

@@ -31,64 +31,27 @@ mkdir -p "$state"
 saver=${KV_FIGURES_SAVER:-"$build/bin/Kestrano Vexa.scr"}
 driver=$build/bin/kvdriver.exe
 settings='HKCU\Software\Nordquell\Kestrano\Vexa2001'
-export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$state/prefix
+. "$here/../../tests/wine/rig.sh"
 
-server_pid="" saver_pid=""
+saver_pid=""
 cleanup() {
   set +e
   [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1 </dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  rig_stop "$state"
   wait 2>/dev/null
 }
 trap cleanup EXIT
+drv() { wine_answer "$driver" "$@"; }
 
-drv() {
-  local out rc=0
-  out=$(mktemp)
-  wine "$driver" "$@" >"$out" 2>/dev/null </dev/null || rc=$?
-  tr -d '\r' <"$out"
-  rm -f "$out"
-  return $rc
-}
-
-# Two measurements side by side must not pick the same display.
-exec 9>/tmp/kv-wine-figures.lock
-flock 9
-for n in $(seq 201 240); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
 case $rig in
-  1024|1080|4k)
-    declare -A screens=([1024]=1024x768 [1080]=1920x1080 [4k]=3840x2160)
-    Xvfb "$display" -screen 0 "${screens[$rig]}x24" -nolisten tcp >"$state/server.log" 2>&1 </dev/null &
-    ;;
-  4k-hd)
-    Xorg "$display" -config "$here/4k-and-hd.xorg.conf" -noreset -nolisten tcp -logfile "$state/server.log" \
-      >/dev/null 2>&1 </dev/null &
-    ;;
+  1024) rig_start "$build" "$state" xvfb 1024x768 ;;
+  1080) rig_start "$build" "$state" xvfb 1920x1080 ;;
+  4k) rig_start "$build" "$state" xvfb 3840x2160 ;;
+  4k-hd) rig_start "$build" "$state" xorg "$here/4k-and-hd.xorg.conf" ;;
   *) echo "unknown rig $rig" >&2; exit 2 ;;
 esac
-server_pid=$!
-for _ in $(seq 1 100); do
-  [ -e /tmp/.X11-unix/X${display#:} ] && break
-  sleep 0.1
-done
-flock -u 9
-export DISPLAY=$display
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
-  wineserver -w >/dev/null 2>&1 </dev/null
-fi
-if [ "$rig" = 4k-hd ]; then
-  # Wine 8 lists the monitors of the dummy driver only with XVidMode off; it
-  # lists them when its desktop process starts.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXVidMode /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
-  wineserver -k >/dev/null 2>&1 </dev/null || true
-fi
-wineserver -p >/dev/null 2>&1 </dev/null || true
-wine "$driver" dlg-host 1 KvWarmUp >/dev/null 2>&1 </dev/null || true
-echo "rig $rig: screen $(drv screen-size), display $display"
+server_pid=$RIG_SERVER_PID
+echo "rig $rig: screen $(drv screen-size), display $DISPLAY"
 
 drv reg-delete-key "$settings" >/dev/null || true
 for pair in "$@"; do

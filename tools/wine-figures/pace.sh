@@ -17,37 +17,19 @@ state=$build/wine-figures/pace
 mkdir -p "$state"
 driver=$build/bin/kvdriver.exe
 settings='HKCU\Software\Nordquell\Kestrano\Vexa2001'
-export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$state/prefix
+. "$here/../../tests/wine/rig.sh"
 
-server_pid="" saver_pid=""
+saver_pid=""
 cleanup() {
   set +e
   [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1 </dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  rig_stop "$state"
   wait 2>/dev/null
 }
 trap cleanup EXIT
-drv() {
-  local out rc=0
-  out=$(mktemp)
-  wine "$driver" "$@" >"$out" 2>/dev/null </dev/null || rc=$?
-  tr -d '\r' <"$out"
-  rm -f "$out"
-  return $rc
-}
+drv() { wine_answer "$driver" "$@"; }
 
-rm -f "$state/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display" >"$state/server.log" 2>&1 </dev/null &
-server_pid=$!
-for _ in $(seq 1 300); do [ -s "$state/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$state/display")
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
-  wineserver -w >/dev/null 2>&1 </dev/null
-fi
-wineserver -p >/dev/null 2>&1 </dev/null || true
-wine "$driver" dlg-host 1 KvWarmUp >/dev/null 2>&1 </dev/null || true
+rig_start "$build" "$state" xvfb 1024x768
 read -r width _ <<<"$(drv screen-size)"
 
 for run in $(seq 1 "$runs"); do

@@ -5,6 +5,7 @@
 // and ends the preview the way the dialog does when another saver is picked
 // (closing that child), or by hiding or destroying the area; then the next
 // saver starts.
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -50,19 +51,47 @@ bool PumpUntil(DWORD ms, Done done) {
   return true;
 }
 
-// How many pixels of the area still show the area's own colour.
-long CountAreaColour(HWND area) {
+constexpr uint32_t kAreaPixel = (GetRValue(kAreaColour) << 16) | (GetGValue(kAreaColour) << 8) | GetBValue(kAreaColour);
+
+// The screen's pixels where the area is (the part on the screen).
+bool GrabArea(HWND area, std::vector<uint32_t>& pixels) {
   RECT c;
   GetClientRect(area, &c);
   MapWindowPoints(area, nullptr, reinterpret_cast<POINT*>(&c), 2);
   RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   IntersectRect(&c, &c, &screen);
+  return GrabScreen(c, pixels);
+}
+
+// How many pixels of the area still show the area's own colour.
+long CountAreaColour(HWND area) {
   std::vector<uint32_t> pixels;
-  if (!GrabScreen(c, pixels)) return -1;
-  const uint32_t colour = (GetRValue(kAreaColour) << 16) | (GetGValue(kAreaColour) << 8) | GetBValue(kAreaColour);
+  if (!GrabArea(area, pixels)) return -1;
   long n = 0;
-  for (uint32_t p : pixels) n += (p & 0xFFFFFF) == colour;
+  for (uint32_t p : pixels) n += (p & 0xFFFFFF) == kAreaPixel;
   return n;
+}
+
+// A train in the area: pixels lit (neither the show's black nor the area's
+// own colour), and a lit picture that changes, as a train that drives does.
+struct TrainSighting {
+  long mostLit = 0;
+  bool moved = false;
+};
+TrainSighting WatchForTrain(HWND area, DWORD ms) {
+  TrainSighting seen;
+  std::vector<uint32_t> firstLit, pixels;
+  PumpUntil(ms, [&] {
+    if (!GrabArea(area, pixels)) return false;
+    long lit = 0;
+    for (uint32_t p : pixels) lit += (p & 0xFFFFFF) != 0 && (p & 0xFFFFFF) != kAreaPixel;
+    if (lit == 0) return false;
+    seen.mostLit = std::max(seen.mostLit, lit);
+    if (firstLit.empty()) firstLit = pixels;
+    seen.moved = pixels != firstLit;
+    return seen.moved;
+  });
+  return seen;
 }
 
 // How many pixels of the area outside its top-left `w` x `h` are lit: neither
@@ -73,13 +102,12 @@ long CountLitBeyond(HWND area, int w, int h) {
   MapWindowPoints(area, nullptr, reinterpret_cast<POINT*>(&c), 2);
   std::vector<uint32_t> pixels;
   if (!GrabScreen(c, pixels)) return -1;
-  const uint32_t colour = (GetRValue(kAreaColour) << 16) | (GetGValue(kAreaColour) << 8) | GetBValue(kAreaColour);
   const int width = c.right - c.left;
   long n = 0;
   for (size_t i = 0; i < pixels.size(); ++i) {
     const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
     const uint32_t p = pixels[i] & 0xFFFFFF;
-    n += (x >= w || y >= h) && p != 0 && p != colour;
+    n += (x >= w || y >= h) && p != 0 && p != kAreaPixel;
   }
   return n;
 }
@@ -159,6 +187,11 @@ int SettingsHostCmd(const Args& args) {
       long notDrawn = -1;
       const bool drawn = PumpUntil(5000, [&] { return (notDrawn = CountAreaColour(area)) == 0; });
       PrintLine(prefix + L"area-colour-left " + std::to_wstring(notDrawn) + (drawn ? L"" : L" (after 5 s)"));
+      // The show's first frames are black; its first train comes within a
+      // second.
+      const TrainSighting train = WatchForTrain(area, 5000);
+      PrintLine(prefix + L"train-pixels " + std::to_wstring(train.mostLit) + L" moving " +
+                (train.moved ? L"yes" : L"no"));
       if (grownWidth > 0) {
         // The dialog lays its controls out anew: a larger dialog, a larger
         // area. The saver's child must follow the area's client size and the
@@ -225,8 +258,9 @@ KV_DRIVER_COMMAND(L"settings-host",
                   L"(the screen's logical DPI); a dialog with a W x H preview area that, N times, "
                   L"starts 'SAVER /p AREA', waits for the saver's child in the area, prints 'run I client L T R B "
                   L"child L T R B class C process saver|other' (child in area coordinates), 'run I "
-                  L"area-colour-left N' (area pixels not drawn over); with --grow-to it then resizes the dialog and "
-                  L"its area to WxH and prints 'run I grown client L T R B child L T R B' (once the child covers it, "
+                  L"area-colour-left N' (area pixels not drawn over), 'run I train-pixels N moving yes|no' (the "
+                  L"most pixels lit in the area and whether a lit picture changed, watched up to 5 s); with "
+                  L"--grow-to it then resizes the dialog and its area to WxH and prints 'run I grown client L T R B child L T R B' (once the child covers it, "
                   L"or after 5 s), 'run I grown-area-colour-left N' and 'run I grown-part-lit N' (pixels lit outside "
                   L"the first W x H, within 10 s); then 'run I peak-working-set-mb A peak-private-mb B', "
                   L"then ends the preview as Screen Saver Settings does (closing the child; or hiding or destroying "
