@@ -164,7 +164,8 @@ install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
 if(KV_TESTS)
   # The Wayland tests: each runs a headless sway of its own as a throw-away
   # user, so they run side by side. The pure parts (placement, switches) are
-  # table tests in the same program.
+  # table tests in the same program, and so is the seat's input, against a
+  # compositor in the test's own process.
   add_executable(kv-virtual-pointer ${CMAKE_SOURCE_DIR}/tests/wayland/virtual_pointer.c ${KV_WAYLAND_TEST_GLUE})
   target_include_directories(kv-virtual-pointer PRIVATE ${KV_WAYLAND_GLUE_DIR})
   target_link_libraries(kv-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
@@ -172,6 +173,7 @@ if(KV_TESTS)
   set_source_files_properties(${KV_WAYLAND_TESTS} PROPERTIES COMPILE_OPTIONS "${KV_TEST_SOURCE_OPTIONS}")
   add_executable(kv_wayland_tests ${KV_WAYLAND_TESTS} ${CMAKE_SOURCE_DIR}/linux/wayland/OutputPlacement.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSwitches.cpp
+                                  ${CMAKE_SOURCE_DIR}/linux/wayland/WaylandSeat.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/idle/IdleOptions.cpp
                                   ${CMAKE_SOURCE_DIR}/linux/HackOptions.cpp)
   target_compile_definitions(kv_wayland_tests PRIVATE KV_HACK_PATH="$<TARGET_FILE:kestrano-vexa>"
@@ -179,7 +181,10 @@ if(KV_TESTS)
                                                      KV_POINTER_PATH="$<TARGET_FILE:kv-virtual-pointer>"
                                                      KV_IDLE_PATH="$<TARGET_FILE:kestrano-vexa-idle>")
   kv_include_root(kv_wayland_tests PRIVATE linux tests/wayland)
-  target_link_libraries(kv_wayland_tests PRIVATE kv_run kv_config kv_version PNG::PNG GTest::gtest GTest::gtest_main)
+  # The seat's test runs a small compositor in its own process (libwayland-server).
+  pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
+  target_link_libraries(kv_wayland_tests PRIVATE kv_run kv_config kv_version PNG::PNG GTest::gtest GTest::gtest_main
+                                                 PkgConfig::WAYLAND_CLIENT PkgConfig::WAYLAND_SERVER)
   add_dependencies(kv_wayland_tests kestrano-vexa kestrano-play kv-virtual-pointer kestrano-vexa-idle)
   gtest_discover_tests(kv_wayland_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS wayland)
 endif()

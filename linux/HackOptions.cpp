@@ -106,7 +106,7 @@ std::vector<OptionHelp> HackOwnOptions() {
                          "XSCREENSAVER_WINDOW in the environment means the same"},
       {"--full-screen", "a window of its own over the whole screen, without\n"
                         "the pointer; a key, a click or a move of the mouse by\n"
-                        "more than 10 pixels ends it"},
+                        "10 pixels within a second ends it"},
       {"--wayland", "show on the Wayland compositor, over every output\n"
                     "(the default where WAYLAND_DISPLAY is set and no\n"
                     "X window is asked for)"},

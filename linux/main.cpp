@@ -29,9 +29,9 @@
 #include "linux/HackOptions.h"
 #include "linux/RefreshRate.h"
 #include "linux/WindowPresenter.h"
-#include "linux/wayland/OutputPlacement.h"
 #include "linux/wayland/WaylandShow.h"
 #include "saver/run/OverlayPlace.h"
+#include "saver/run/PointerMoves.h"
 #include "saver/run/ScreenLayout.h"
 #include "saver/run/ShowSession.h"
 
@@ -316,7 +316,7 @@ class WindowShow {
       int x = 0, y = 0, windowX = 0, windowY = 0;
       unsigned int buttons = 0;
       if (XQueryPointer(display, target.window, &root, &child, &x, &y, &windowX, &windowY, &buttons))
-        pointer_.MovedTooFar(x, y);
+        pointer_.MovedTo(x, y, kv::MonotonicMicros());
     }
   }
   ~WindowShow() {
@@ -370,7 +370,8 @@ class WindowShow {
           if (target_.fullScreen) quit_ = true;
           break;
         case MotionNotify:
-          if (target_.fullScreen && pointer_.MovedTooFar(event.xmotion.x_root, event.xmotion.y_root)) quit_ = true;
+          if (target_.fullScreen && pointer_.MovedTo(event.xmotion.x_root, event.xmotion.y_root, kv::MonotonicMicros()))
+            quit_ = true;
           break;
         case ClientMessage:
           if (target_.own && static_cast<Atom>(event.xclient.data.l[0]) == g_deleteWindow) quit_ = true;
@@ -471,7 +472,7 @@ class WindowShow {
   bool rateTold_ = false;
   std::string fpsText_;
   Rect fpsPlace_;
-  kv::PointerTravel pointer_;  // --full-screen: when a move ends the show
+  kv::PointerMoves pointer_;  // --full-screen: when a move ends the show
 };
 
 // Waits shorter than this do not watch the connection: while frames go out
@@ -578,12 +579,18 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
   if (kv::ShowsOnWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    std::string unreachable;
     try {
-      return kv::RunWaylandShow(options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")));
+      if (const auto status = kv::RunWaylandShow(
+              options, kv::ParseWaylandTestSwitches(std::getenv("KV_WAYLAND_TEST")), unreachable))
+        return *status;
     } catch (const kv::OptionError& e) {
       std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
       return kv::kUsageExitCode;
     }
+    const char* xDisplay = std::getenv("DISPLAY");
+    if (!kv::FallsBackToX11(options, xDisplay)) return Fail(unreachable);
+    std::fprintf(stderr, "%s: %s; showing on the X display '%s' instead\n", kProgram, unreachable.c_str(), xDisplay);
   }
   return Run(options);
 }

@@ -1,8 +1,6 @@
 #include "linux/wayland/OutputPlacement.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace kv {
 
@@ -82,16 +80,6 @@ std::vector<MonitorArea> DevicePixelDesktop(const std::vector<OutputPlace>& outp
   }
   if (!monitors.empty()) monitors[main].primary = true;
   return monitors;
-}
-
-bool PointerTravel::MovedTooFar(double x, double y) {
-  if (!seen_) {
-    seen_ = true;
-    anchorX_ = x;
-    anchorY_ = y;
-    return false;
-  }
-  return std::abs(x - anchorX_) > kPointerAllowance || std::abs(y - anchorY_) > kPointerAllowance;
 }
 
 }  // namespace kv

@@ -1,7 +1,6 @@
-// Where the outputs of a Wayland desktop lie in device pixels, how large a
-// surface's buffer is on a scaled output, and when a pointer has moved far
-// enough to end the show: the arithmetic of the Wayland front end, apart
-// from any connection so that a table test can try it.
+// Where the outputs of a Wayland desktop lie in device pixels and how large
+// a surface's buffer is on a scaled output: the arithmetic of the Wayland
+// front end, apart from any connection so that a table test can try it.
 //
 // A compositor places its outputs in logical coordinates: a 2560x1440
 // output at scale 2 is 1280x720 there. The shows are laid out on device
@@ -38,22 +37,5 @@ int32_t DeviceLength(int32_t logicalSize, int32_t scale120);
 // are denser keeps its own size and leaves the rest of its stretch to no
 // monitor.
 std::vector<MonitorArea> DevicePixelDesktop(const std::vector<OutputPlace>& outputs);
-
-// Ends the show on a deliberate move of the pointer: a move of more than
-// kPointerAllowance logical pixels (in x or in y) from where the pointer was
-// first seen, the way XScreenSaver tells a move from a trembling hand (its
-// default pointer hysteresis is 10 pixels). Where it is first seen is no
-// move: a surface that appears under a still pointer is entered.
-class PointerTravel {
- public:
-  static constexpr double kPointerAllowance = 10;
-  // The pointer is at (x, y) on the logical desktop; true when that is
-  // beyond the allowance from the first place seen.
-  bool MovedTooFar(double x, double y);
-
- private:
-  bool seen_ = false;
-  double anchorX_ = 0, anchorY_ = 0;
-};
 
 }  // namespace kv

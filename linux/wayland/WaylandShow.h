@@ -10,15 +10,25 @@
 // callbacks), only the changed boxes are damaged, two buffers per surface
 // take turns. A key, a button, a pointer moved beyond a small allowance,
 // SIGTERM or SIGINT end the show; outputs come and go during it.
+//
+// The parts: WaylandConnection (the globals and the wait), WaylandOutputs
+// (outputs and their surfaces), SurfacePresenter (buffers and frames),
+// WaylandSeat (input); WaylandShow.cpp holds the session and the loop.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "linux/HackOptions.h"
 #include "linux/wayland/WaylandSwitches.h"
 
 namespace kv {
 
-// Runs the show until it ends; returns the exit code (1 with a message on
-// stderr when the compositor cannot be reached or goes away).
-int RunWaylandShow(const HackOptions& options, const WaylandTestSwitches& switches);
+// Runs the show until it ends and returns the exit code (1 with a message
+// on stderr when the compositor lacks what the show needs or goes away).
+// When no compositor answers, nothing has been shown or said: it returns
+// nothing and the reason in `unreachable`.
+std::optional<int> RunWaylandShow(const HackOptions& options, const WaylandTestSwitches& switches,
+                                  std::string& unreachable);
 
 }  // namespace kv

@@ -40,4 +40,8 @@ bool ShowsOnWayland(const HackOptions& options, const char* waylandDisplay) {
   return waylandDisplay && *waylandDisplay && !options.root && !options.hasWindowId;
 }
 
+bool FallsBackToX11(const HackOptions& options, const char* xDisplay) {
+  return !options.wayland && xDisplay && *xDisplay;
+}
+
 }  // namespace kv

@@ -26,4 +26,10 @@ WaylandTestSwitches ParseWaylandTestSwitches(const char* text);
 // Wayland desktop (WAYLAND_DISPLAY set) when no X window was asked for.
 bool ShowsOnWayland(const HackOptions& options, const char* waylandDisplay);
 
+// Whether a show that finds no Wayland compositor runs on X11 instead: when
+// only WAYLAND_DISPLAY chose Wayland (a variable left behind, say, in a
+// session of another kind) and an X display is named. One asked for with
+// --wayland fails.
+bool FallsBackToX11(const HackOptions& options, const char* xDisplay);
+
 }  // namespace kv

@@ -5,11 +5,15 @@
 #include <grp.h>
 #include <png.h>
 #include <pwd.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -273,12 +277,48 @@ Env Sway::ClientEnv() const {
 }
 
 void Sway::Command(const std::string& command) {
-  std::vector<std::string> argv{"swaymsg"};
-  std::istringstream words(command);
-  for (std::string w; words >> w;) argv.push_back(w);
-  Process msg(account_, argv, ClientEnv());
-  ASSERT_TRUE(msg.Wait(std::chrono::seconds(10))) << "swaymsg " << command << " did not answer";
-  ASSERT_EQ(msg.ExitCode(), 0) << "swaymsg " << command << ":\n" << msg.Output();
+  // Through sway's IPC socket itself rather than swaymsg: swaymsg gives up
+  // after 3 s without an answer (and sway then drops the command), which
+  // sway can take under load for an output's new mode.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  const struct Closed {
+    int fd;
+    ~Closed() { close(fd); }
+  } closed{fd};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(ipcSocket_.size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, ipcSocket_.c_str());
+  ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << ipcSocket_;
+  // "i3-ipc", the payload's length, the message type (0: run a command), the payload.
+  constexpr char kMagic[] = "i3-ipc";
+  std::string message(kMagic, 6);
+  const uint32_t header[2] = {static_cast<uint32_t>(command.size()), 0};
+  message.append(reinterpret_cast<const char*>(header), sizeof(header));
+  message += command;
+  ASSERT_EQ(write(fd, message.data(), message.size()), static_cast<ssize_t>(message.size()));
+  // The answer: the same header, then a JSON list of one result per command.
+  std::string answer;
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  size_t want = 14;
+  while (answer.size() < want) {
+    pollfd ready{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    ASSERT_GT(poll(&ready, 1, static_cast<int>(std::max<long long>(0, left))), 0) << "sway did not answer " << command;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof(buffer));
+    ASSERT_GT(n, 0) << "sway closed its IPC socket on " << command;
+    answer.append(buffer, static_cast<size_t>(n));
+    if (answer.size() >= 14) {
+      uint32_t length = 0;
+      std::memcpy(&length, answer.data() + 6, sizeof(length));
+      want = 14 + length;
+    }
+  }
+  const std::string results = answer.substr(14);
+  EXPECT_EQ(results.find("\"success\": false"), std::string::npos) << command << ": " << results;
+  EXPECT_NE(results.find("\"success\": true"), std::string::npos) << command << ": " << results;
 }
 
 std::string Sway::CreateOutput(const std::string& mode, int scale, int x, int y) {

@@ -109,7 +109,7 @@ class Sway {
 
   // What a client of this compositor needs in its environment.
   Env ClientEnv() const;
-  // A sway command through swaymsg; fails the test when sway refuses it.
+  // A sway command, as swaymsg sends it; fails the test when sway refuses it.
   void Command(const std::string& command);
   // Adds an output and returns its name. A headless output gets that mode,
   // scale and place; a nested one is the size its window gets.

@@ -1,6 +1,8 @@
 // The Wayland front end's decisions without a compositor: outputs on a
-// desktop of device pixels, buffer sizes on scaled outputs, the pointer's
-// allowance, the choice of Wayland over X11 and the tests' switches.
+// desktop of device pixels, buffer sizes on scaled outputs, the choice of
+// Wayland over X11 (and back when no compositor answers) and the tests'
+// switches. (When a pointer move ends the show is the X11 program's rule
+// too: tests/native/pointer_moves_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -75,29 +77,6 @@ TEST(DeviceLength, RoundsScaledSizesToTheNearestPixel) {
     EXPECT_EQ(kv::DeviceLength(c.logical, c.scale120), c.device) << c.logical << " at " << c.scale120 << "/120";
 }
 
-TEST(PointerTravel, EndsOnlyBeyondTheAllowanceFromWhereItWasFirstSeen) {
-  struct Case {
-    const char* name;
-    std::vector<std::pair<double, double>> places;
-    int endsAt;  // index of the place that ends the show; -1: none
-  };
-  const std::vector<Case> cases = {
-      {"first place alone", {{500, 500}}, -1},
-      {"trembling within 10", {{500, 500}, {505, 495}, {510, 490}, {491, 509}}, -1},
-      {"just beyond in x", {{500, 500}, {510.5, 500}}, 1},
-      {"just beyond in y", {{500, 500}, {500, 489.5}}, 1},
-      {"small steps add up", {{0, 0}, {4, 0}, {8, 0}, {12, 0}}, 3},
-      {"a far first place is no move", {{3000, 2000}, {3004, 2003}}, -1},
-  };
-  for (const Case& c : cases) {
-    kv::PointerTravel travel;
-    int ended = -1;
-    for (size_t i = 0; i < c.places.size() && ended < 0; ++i)
-      if (travel.MovedTooFar(c.places[i].first, c.places[i].second)) ended = static_cast<int>(i);
-    EXPECT_EQ(ended, c.endsAt) << c.name;
-  }
-}
-
 TEST(ShowsOnWayland, WhenAskedOrOnAWaylandDesktopWithoutAnXWindow) {
   struct Case {
     const char* name;
@@ -122,6 +101,29 @@ TEST(ShowsOnWayland, WhenAskedOrOnAWaylandDesktopWithoutAnXWindow) {
     const kv::HackOptions options =
         kv::ParseHackOptions(static_cast<int>(argv.size()), argv.data(), c.xscreensaverWindow);
     EXPECT_EQ(kv::ShowsOnWayland(options, c.waylandDisplay), c.wayland) << c.name;
+  }
+}
+
+TEST(FallsBackToX11, OnlyWhenWaylandWasNotAskedForAndAnXDisplayIsNamed) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> args;
+    const char* display;
+    bool x11;
+  };
+  const std::vector<Case> cases = {
+      {"chosen by WAYLAND_DISPLAY, DISPLAY set", {}, ":0", true},
+      {"chosen by WAYLAND_DISPLAY, no DISPLAY", {}, nullptr, false},
+      {"chosen by WAYLAND_DISPLAY, empty DISPLAY", {}, "", false},
+      {"--wayland, DISPLAY set", {"--wayland"}, ":0", false},
+      {"-wayland, DISPLAY set", {"-wayland"}, ":0", false},
+      {"other options, DISPLAY set", {"--fps", "--monitor-mode", "1"}, ":1", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"kestrano-vexa"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const kv::HackOptions options = kv::ParseHackOptions(static_cast<int>(argv.size()), argv.data(), nullptr);
+    EXPECT_EQ(kv::FallsBackToX11(options, c.display), c.x11) << c.name;
   }
 }
 

@@ -28,7 +28,7 @@ bool Found(const char* program) {
 class SwayShow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"sway", "swaymsg", "grim", "wtype", "swayidle"})
+    for (const char* tool : {"sway", "grim", "wtype", "swayidle"})
       if (!Found(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
     account_ = std::make_unique<Account>();
     sway_ = std::make_unique<Sway>(*account_, "1280x720");

@@ -336,14 +336,14 @@ TEST_F(HackTest, OwnWindowEndsByKeyOrClose) {
 
 // With --full-screen its own window covers the screen (asked of a window
 // manager through the EWMH state; here there is none, so by its size) and
-// any key, any click, or a move of the pointer by more than 10 pixels ends
-// it (the Wayland client's allowance, XScreenSaver's hysteresis); a smaller
-// move does not.
+// any key, any click, or a move of the pointer by 10 pixels within a second
+// ends it (XScreenSaver's hysteresis, the Wayland client's rule too); a
+// smaller move does not.
 TEST_F(HackTest, FullScreenCoversTheScreenAndEndsOnInput) {
   struct Case {
     const char* what;
     int kind;  // 0 a key, 1 a click, 2 moves
-  } const cases[] = {{"the a key", 0}, {"a click", 1}, {"a move of 11 pixels", 2}};
+  } const cases[] = {{"the a key", 0}, {"a click", 1}, {"a move of 10 pixels after a nudge of 6", 2}};
   const Window root = DefaultRootWindow(X());
   const Atom state = XInternAtom(X(), "_NET_WM_STATE", False);
   const Atom fullScreen = XInternAtom(X(), "_NET_WM_STATE_FULLSCREEN", False);
@@ -404,7 +404,8 @@ TEST_F(HackTest, FullScreenCoversTheScreenAndEndsOnInput) {
         ASSERT_TRUE(WaitUntil(milliseconds(5000), [&] { return ReadWindow(X(), root).pixels != before.pixels; }));
       }
       ASSERT_TRUE(hack.Running()) << "a move of 6 pixels ended it";
-      XWarpPointer(X(), None, root, 0, 0, 0, 0, 311, 200);
+      // 10 pixels from the nudge, however long the frames took.
+      XWarpPointer(X(), None, root, 0, 0, 0, 0, 316, 200);
     }
     XSync(X(), False);
     ASSERT_TRUE(hack.Wait(milliseconds(2000)));
